@@ -1,0 +1,183 @@
+#include "process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <stdexcept>
+#include <system_error>
+
+#ifndef RANGEDRAW_PATH
+#error "RANGEDRAW_PATH must name the program under test"
+#endif
+
+namespace {
+
+void check(bool ok, const char* what) {
+  if (!ok) {
+    throw std::system_error(errno, std::generic_category(), what);
+  }
+}
+
+void closeFd(int& fd) {
+  if (fd >= 0) {
+    ::close(fd);
+    fd = -1;
+  }
+}
+
+}  // namespace
+
+Child spawn(const std::vector<std::string>& args, Output output) {
+  // A child that dies early must not take the test down with it on write.
+  std::signal(SIGPIPE, SIG_IGN);
+  // Keep 0-2 taken (a runner may start us without them), so that no pipe
+  // lands there and the child's dup2 calls below stay distinct.
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) < 0) {
+      check(::open("/dev/null", O_RDWR) == fd, "open /dev/null");
+    }
+  }
+
+  int in[2], out[2], err[2];
+  check(::pipe2(in, O_CLOEXEC) == 0, "pipe");
+  check(::pipe2(out, O_CLOEXEC) == 0, "pipe");
+  check(::pipe2(err, O_CLOEXEC) == 0, "pipe");
+  int devFull = -1;
+  if (output == Output::devFull) {
+    devFull = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    check(devFull >= 0, "open /dev/full");
+  }
+
+  std::vector<std::string> argv0{RANGEDRAW_PATH};
+  argv0.insert(argv0.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : argv0) {
+    argv.push_back(a.data());
+  }
+  argv.push_back(nullptr);
+
+  const pid_t pid = ::fork();
+  check(pid >= 0, "fork");
+  if (pid == 0) {
+    // The program must meet SIGPIPE with its default action, as from a shell.
+    std::signal(SIGPIPE, SIG_DFL);
+    ::dup2(in[0], 0);
+    switch (output) {
+      case Output::pipe: ::dup2(out[1], 1); break;
+      case Output::devFull: ::dup2(devFull, 1); break;
+      case Output::closed: ::close(1); break;
+    }
+    ::dup2(err[1], 2);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+
+  ::close(in[0]);
+  ::close(out[1]);
+  ::close(err[1]);
+  if (devFull >= 0) {
+    ::close(devFull);
+  }
+  Child child;
+  child.pid = pid;
+  child.in = in[1];
+  child.err = err[0];
+  if (output == Output::pipe) {
+    child.out = out[0];
+  } else {
+    ::close(out[0]);
+  }
+  return child;
+}
+
+std::string readSome(int fd, std::size_t want, int timeoutMs) {
+  std::string got;
+  char buf[4096];
+  while (got.size() < want) {
+    pollfd p{fd, POLLIN, 0};
+    const int ready = ::poll(&p, 1, timeoutMs);
+    if (ready < 0 && errno == EINTR) {
+      continue;
+    }
+    check(ready >= 0, "poll");
+    if (ready == 0) {
+      break;
+    }
+    const ssize_t n = ::read(fd, buf, std::min(sizeof buf, want - got.size()));
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {  // end of file, or EIO from a pty whose other side closed
+      break;
+    }
+    got.append(buf, static_cast<std::size_t>(n));
+  }
+  return got;
+}
+
+Outcome finish(Child& child, const std::string& input) {
+  std::size_t done = 0;
+  while (done < input.size()) {
+    const ssize_t n = ::write(child.in, input.data() + done, input.size() - done);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n < 0) {  // the child stopped reading (EPIPE); it keeps what it got
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  closeFd(child.in);
+
+  Outcome outcome;
+  // Drain both streams together so neither pipe can fill and stall the child.
+  std::vector<pollfd> fds;
+  while (child.out >= 0 || child.err >= 0) {
+    fds.clear();
+    if (child.out >= 0) fds.push_back({child.out, POLLIN, 0});
+    if (child.err >= 0) fds.push_back({child.err, POLLIN, 0});
+    const int ready = ::poll(fds.data(), fds.size(), 30000);
+    if (ready < 0 && errno == EINTR) {
+      continue;
+    }
+    check(ready > 0, "poll (child hung?)");
+    for (const pollfd& p : fds) {
+      if (p.revents == 0) {
+        continue;
+      }
+      char buf[4096];
+      const ssize_t n = ::read(p.fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) {
+        continue;
+      }
+      const bool isOut = p.fd == child.out;
+      if (n <= 0) {
+        closeFd(isOut ? child.out : child.err);
+      } else {
+        (isOut ? outcome.out : outcome.err).append(buf, static_cast<std::size_t>(n));
+      }
+    }
+  }
+
+  int status = 0;
+  while (::waitpid(child.pid, &status, 0) < 0) {
+    check(errno == EINTR, "waitpid");
+  }
+  child.pid = -1;
+  if (WIFEXITED(status)) {
+    outcome.status = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    outcome.signal = WTERMSIG(status);
+  }
+  return outcome;
+}
+
+Outcome run(const std::string& input, const std::vector<std::string>& args, Output output) {
+  Child child = spawn(args, output);
+  return finish(child, input);
+}

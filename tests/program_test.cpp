@@ -1,0 +1,197 @@
+// The built program, run as a child process over real pipes and a terminal.
+
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "process.h"
+#include "reference.h"
+
+namespace {
+
+const std::string kPrompt = "Enter two integers: ";
+const std::string kInputError =
+    "rangedraw: expected two integers between -2147483648 and 2147483647\n";
+
+// The exact output of a run seeded with seed, each line ended with eol.
+std::string expectedOutput(std::time_t seed, std::int32_t num1, std::int32_t num2,
+                           const std::string& eol = "\n") {
+  std::string text;
+  for (const std::int32_t v : expectedDraws(static_cast<unsigned>(seed), num1, num2, 9)) {
+    text += "Random # = " + std::to_string(v) + eol;
+  }
+  return text;
+}
+
+// Runs body and checks that what it returns matches render(seed) for one of
+// the clock seconds the run may have seeded from.
+void expectSeededFromRun(const std::function<std::string()>& body,
+                         const std::function<std::string(std::time_t)>& render) {
+  const std::time_t before = std::time(nullptr);
+  const std::string got = body();
+  const std::time_t after = std::time(nullptr);
+  for (std::time_t t = before; t <= after; ++t) {
+    if (got == render(t)) {
+      return;
+    }
+  }
+  ADD_FAILURE() << "output matches no seed in [" << before << ", " << after
+                << "]; it was:\n"
+                << got << "\nfor seed " << before << " it would be:\n"
+                << render(before);
+}
+
+struct Good {
+  const char* name;
+  std::string input;
+  std::int32_t num1;
+  std::int32_t num2;
+  std::vector<std::string> args;
+};
+
+std::ostream& operator<<(std::ostream& os, const Good& g) { return os << g.name; }
+
+class GoodInput : public ::testing::TestWithParam<Good> {};
+
+TEST_P(GoodInput, PrintsPromptThenNineDrawsByteForByte) {
+  const Good g = GetParam();
+  Outcome outcome;
+  expectSeededFromRun(
+      [&] {
+        outcome = run(g.input, g.args);
+        return outcome.out;
+      },
+      [&](std::time_t t) { return kPrompt + expectedOutput(t, g.num1, g.num2); });
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, GoodInput,
+    ::testing::Values(
+        Good{"one_line", "1 6\n", 1, 6, {}}, Good{"swapped", "6 1\n", 6, 1, {}},
+        Good{"two_lines", "1\n6\n", 1, 6, {}},
+        Good{"blank_lines_and_no_final_newline", "\n\n  1 \t\n\n 6", 1, 6, {}},
+        Good{"extra_input_left_unread", "1 6 7 8\nmore words here\n", 1, 6, {}},
+        Good{"letters_after_second", "1 6abc\n", 1, 6, {}},
+        Good{"fraction_after_second", "1 2.5\n", 1, 2, {}},
+        Good{"negative", "-3 3\n", -3, 3, {}}, Good{"both_negative", "-1 -5\n", -1, -5, {}},
+        Good{"equal", "4 4\n", 4, 4, {}}, Good{"plus_signs", "+7 +9\n", 7, 9, {}},
+        Good{"leading_zeros_are_decimal", "007 010\n", 7, 10, {}},
+        Good{"widest", "-2147483648 2147483647\n", INT32_MIN, INT32_MAX, {}},
+        Good{"widest_swapped", "2147483647 -2147483648\n", INT32_MAX, INT32_MIN, {}},
+        Good{"arguments_ignored", "1 6\n", 1, 6, {"--help", "-n", "5", "x"}}),
+    [](const ::testing::TestParamInfo<Good>& info) { return std::string(info.param.name); });
+
+TEST(Program, EqualBoundsRunIsExact) {
+  // Needs no clock: every line is the one value.
+  const Outcome outcome = run("4 4\n");
+  std::string want = kPrompt;
+  for (int i = 0; i < 9; ++i) want += "Random # = 4\n";
+  EXPECT_EQ(outcome.out, want);
+  EXPECT_EQ(outcome.status, 0);
+}
+
+class BadInput : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(BadInput, FailsWithStatusOneAndNoResultLine) {
+  const Outcome outcome = run(GetParam());
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.out, kPrompt);
+  EXPECT_EQ(outcome.err, kInputError);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, BadInput,
+                         ::testing::Values("", "  \n\n", "abc", "abc 1\n", "1", "1\n",
+                                           "1 x\n", "1,6\n", "0x10 5\n", "2147483648 1\n",
+                                           "1 -2147483649\n", "99999999999999999999 1\n",
+                                           "1 -99999999999999999999\n", "-\n", "- 5\n",
+                                           "1 +\n", "+ 1 2\n", "1.5 2\n"));
+
+TEST(Program, UnwritableOutputIsAWriteError) {
+  for (const Output output : {Output::devFull, Output::closed}) {
+    const Outcome outcome = run("1 6\n", {}, output);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "rangedraw: write error\n");
+  }
+}
+
+TEST(Program, ReaderClosingEarlyEndsItBySigpipe) {
+  Child child = spawn({});
+  ASSERT_EQ(readSome(child.out, kPrompt.size(), 10000), kPrompt);
+  ::close(child.out);
+  child.out = -1;
+  const Outcome outcome = finish(child, "1 6\n");
+  EXPECT_EQ(outcome.signal, SIGPIPE);
+  EXPECT_EQ(outcome.err, "");
+}
+
+TEST(Program, PromptArrivesBeforeAnyInputIsWritten) {
+  Child child = spawn({});
+  EXPECT_EQ(readSome(child.out, kPrompt.size(), 10000), kPrompt);
+  // Nothing more comes until the input does.
+  EXPECT_EQ(readSome(child.out, 1, 200), "");
+  Outcome outcome;
+  expectSeededFromRun(
+      [&] {
+        outcome = finish(child, "-5 -1\n");
+        return outcome.out;
+      },
+      [](std::time_t t) { return expectedOutput(t, -5, -1); });
+  EXPECT_EQ(outcome.status, 0);
+}
+
+TEST(Program, RunsWithinOneSecondRepeatTheirNumbers) {
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    const std::time_t before = std::time(nullptr);
+    const Outcome first = run("-1000000000 1000000000\n");
+    const Outcome second = run("-1000000000 1000000000\n");
+    if (std::time(nullptr) != before) {
+      continue;  // the clock moved on between the runs; try again
+    }
+    EXPECT_EQ(first.out, second.out);
+    EXPECT_EQ(first.out, kPrompt + expectedOutput(before, -1000000000, 1000000000));
+    return;
+  }
+  FAIL() << "never managed two runs within one clock second";
+}
+
+TEST(Program, DialogueAtATerminal) {
+  int master = -1;
+  const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::execl(RANGEDRAW_PATH, RANGEDRAW_PATH, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  // The prompt shows on the terminal while the program waits for the user.
+  EXPECT_EQ(readSome(master, kPrompt.size(), 10000), kPrompt);
+  std::string screen;
+  expectSeededFromRun(
+      [&] {
+        const std::string typed = "3 -3\n";
+        EXPECT_EQ(::write(master, typed.data(), typed.size()),
+                  static_cast<ssize_t>(typed.size()));
+        screen = readSome(master, 1 << 16, 10000);
+        return screen;
+      },
+      // The terminal echoes the user's line; its line discipline turns each
+      // line break into CR LF.
+      [](std::time_t t) { return "3 -3\r\n" + expectedOutput(t, 3, -3, "\r\n"); });
+  ::close(master);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+}  // namespace
