@@ -68,9 +68,15 @@ Child spawn(const std::vector<std::string>& args, Output output) {
     std::signal(SIGPIPE, SIG_DFL);
     ::dup2(in[0], 0);
     switch (output) {
-      case Output::pipe: ::dup2(out[1], 1); break;
-      case Output::devFull: ::dup2(devFull, 1); break;
-      case Output::closed: ::close(1); break;
+      case Output::pipe:
+        ::dup2(out[1], 1);
+        break;
+      case Output::devFull:
+        ::dup2(devFull, 1);
+        break;
+      case Output::closed:
+        ::close(1);
+        break;
     }
     ::dup2(err[1], 2);
     ::execv(argv[0], argv.data());

@@ -45,8 +45,7 @@ void expectSeededFromRun(const std::function<std::string()>& body,
       return;
     }
   }
-  ADD_FAILURE() << "output matches no seed in [" << before << ", " << after
-                << "]; it was:\n"
+  ADD_FAILURE() << "output matches no seed in [" << before << ", " << after << "]; it was:\n"
                 << got << "\nfor seed " << before << " it would be:\n"
                 << render(before);
 }
@@ -78,20 +77,20 @@ TEST_P(GoodInput, PrintsPromptThenNineDrawsByteForByte) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, GoodInput,
-    ::testing::Values(
-        Good{"one_line", "1 6\n", 1, 6, {}}, Good{"swapped", "6 1\n", 6, 1, {}},
-        Good{"two_lines", "1\n6\n", 1, 6, {}},
-        Good{"blank_lines_and_no_final_newline", "\n\n  1 \t\n\n 6", 1, 6, {}},
-        Good{"extra_input_left_unread", "1 6 7 8\nmore words here\n", 1, 6, {}},
-        Good{"letters_after_second", "1 6abc\n", 1, 6, {}},
-        Good{"fraction_after_second", "1 2.5\n", 1, 2, {}},
-        Good{"negative", "-3 3\n", -3, 3, {}}, Good{"both_negative", "-1 -5\n", -1, -5, {}},
-        Good{"equal", "4 4\n", 4, 4, {}}, Good{"plus_signs", "+7 +9\n", 7, 9, {}},
-        Good{"leading_zeros_are_decimal", "007 010\n", 7, 10, {}},
-        Good{"widest", "-2147483648 2147483647\n", INT32_MIN, INT32_MAX, {}},
-        Good{"widest_swapped", "2147483647 -2147483648\n", INT32_MAX, INT32_MIN, {}},
-        Good{"arguments_ignored", "1 6\n", 1, 6, {"--help", "-n", "5", "x"}}),
-    [](const ::testing::TestParamInfo<Good>& info) { return std::string(info.param.name); });
+    ::testing::Values(Good{"one_line", "1 6\n", 1, 6, {}}, Good{"swapped", "6 1\n", 6, 1, {}},
+                      Good{"two_lines", "1\n6\n", 1, 6, {}},
+                      Good{"blank_lines_and_no_final_newline", "\n\n  1 \t\n\n 6", 1, 6, {}},
+                      Good{"extra_input_left_unread", "1 6 7 8\nmore words here\n", 1, 6, {}},
+                      Good{"letters_after_second", "1 6abc\n", 1, 6, {}},
+                      Good{"fraction_after_second", "1 2.5\n", 1, 2, {}},
+                      Good{"negative", "-3 3\n", -3, 3, {}},
+                      Good{"both_negative", "-1 -5\n", -1, -5, {}},
+                      Good{"equal", "4 4\n", 4, 4, {}}, Good{"plus_signs", "+7 +9\n", 7, 9, {}},
+                      Good{"leading_zeros_are_decimal", "007 010\n", 7, 10, {}},
+                      Good{"widest", "-2147483648 2147483647\n", INT32_MIN, INT32_MAX, {}},
+                      Good{"widest_swapped", "2147483647 -2147483648\n", INT32_MAX, INT32_MIN, {}},
+                      Good{"arguments_ignored", "1 6\n", 1, 6, {"--help", "-n", "5", "x"}}),
+    [](const ::testing::TestParamInfo<Good>& param) { return std::string(param.param.name); });
 
 TEST(Program, EqualBoundsRunIsExact) {
   // Needs no clock: every line is the one value.
@@ -112,11 +111,10 @@ TEST_P(BadInput, FailsWithStatusOneAndNoResultLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, BadInput,
-                         ::testing::Values("", "  \n\n", "abc", "abc 1\n", "1", "1\n",
-                                           "1 x\n", "1,6\n", "0x10 5\n", "2147483648 1\n",
-                                           "1 -2147483649\n", "99999999999999999999 1\n",
-                                           "1 -99999999999999999999\n", "-\n", "- 5\n",
-                                           "1 +\n", "+ 1 2\n", "1.5 2\n"));
+                         ::testing::Values("", "  \n\n", "abc", "abc 1\n", "1", "1\n", "1 x\n",
+                                           "1,6\n", "0x10 5\n", "2147483648 1\n", "1 -2147483649\n",
+                                           "99999999999999999999 1\n", "1 -99999999999999999999\n",
+                                           "-\n", "- 5\n", "1 +\n", "+ 1 2\n", "1.5 2\n"));
 
 TEST(Program, UnwritableOutputIsAWriteError) {
   for (const Output output : {Output::devFull, Output::closed}) {
@@ -180,8 +178,7 @@ TEST(Program, DialogueAtATerminal) {
   expectSeededFromRun(
       [&] {
         const std::string typed = "3 -3\n";
-        EXPECT_EQ(::write(master, typed.data(), typed.size()),
-                  static_cast<ssize_t>(typed.size()));
+        EXPECT_EQ(::write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
         screen = readSome(master, 1 << 16, 10000);
         return screen;
       },

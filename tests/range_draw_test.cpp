@@ -71,13 +71,12 @@ TEST_P(DrawTest, SwappedBoundsGiveTheSameValueFromTheSameState) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pairs, DrawTest,
-    ::testing::Values(Bounds{1, 6}, Bounds{6, 1}, Bounds{-5, -1}, Bounds{-3, 3},
-                      Bounds{4, 4}, Bounds{0, 0}, Bounds{-7, -7}, Bounds{0, RAND_MAX},
-                      Bounds{-1, RAND_MAX}, Bounds{kMin, kMax}, Bounds{kMax, kMin},
-                      Bounds{kMin, kMin}, Bounds{kMax, kMax}, Bounds{kMax - 1, kMax},
-                      Bounds{kMin, kMin + 1}, Bounds{0, kMax}, Bounds{-1, kMax},
-                      Bounds{kMin, -1}, Bounds{kMin, 0}, Bounds{kMax, 0},
-                      Bounds{-1000000000, 1000000000}));
+    ::testing::Values(Bounds{1, 6}, Bounds{6, 1}, Bounds{-5, -1}, Bounds{-3, 3}, Bounds{4, 4},
+                      Bounds{0, 0}, Bounds{-7, -7}, Bounds{0, RAND_MAX}, Bounds{-1, RAND_MAX},
+                      Bounds{kMin, kMax}, Bounds{kMax, kMin}, Bounds{kMin, kMin},
+                      Bounds{kMax, kMax}, Bounds{kMax - 1, kMax}, Bounds{kMin, kMin + 1},
+                      Bounds{0, kMax}, Bounds{-1, kMax}, Bounds{kMin, -1}, Bounds{kMin, 0},
+                      Bounds{kMax, 0}, Bounds{-1000000000, 1000000000}));
 
 TEST_F(DrawTest, EqualBoundsReturnThatValueAndStillAdvanceTheGenerator) {
   for (const std::int32_t x : {kMin, -4, 0, 4, kMax}) {

@@ -16,8 +16,8 @@ inline std::int32_t expectedDraw(int r, std::int32_t num1, std::int32_t num2) {
 
 // The values that count draws make after srand(seed). Leaves the generator
 // wherever it ends up.
-inline std::vector<std::int32_t> expectedDraws(unsigned seed, std::int32_t num1,
-                                               std::int32_t num2, int count) {
+inline std::vector<std::int32_t> expectedDraws(unsigned seed, std::int32_t num1, std::int32_t num2,
+                                               int count) {
   std::srand(seed);
   std::vector<std::int32_t> values;
   for (int i = 0; i < count; ++i) {
