@@ -21,8 +21,8 @@ int main() {
     std::cout << "Random # = " << value << std::endl;
   }
 
-  // A failed flush leaves std::cout bad; say so rather than exit 0 with
-  // output lost.
+  // A write that failed (a full disk, a closed descriptor) has left std::cout
+  // bad; report it rather than exit 0 with the output lost.
   if (!std::cout.flush()) {
     std::cerr << "rangedraw: write error\n";
     return 1;

@@ -43,7 +43,7 @@ if [[ $static == 0 ]] && ! grep -qE '^libstdc\+\+\.so' <<<"$needed"; then
 fi
 
 if command -v man >/dev/null; then
-  if ! err=$(MANPAGER=cat man -l "$prefix/share/man/man1/rangedraw.1" 2>&1 >/dev/null) || [[ -n $err ]]; then
+  if ! err=$(LC_ALL=C MANWIDTH=80 MANPAGER=cat man -l "$prefix/share/man/man1/rangedraw.1" 2>&1 >/dev/null) || [[ -n $err ]]; then
     printf 'man -l complains:\n%s\n' "$err"
     fail=1
   fi

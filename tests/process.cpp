@@ -32,7 +32,7 @@ void closeFd(int& fd) {
 
 }  // namespace
 
-Child spawn(const std::vector<std::string>& args, Output output) {
+Child spawn(const std::vector<std::string>& args, Output output, int stdinFd) {
   // A child that dies early must not take the test down with it on write.
   std::signal(SIGPIPE, SIG_IGN);
   // Keep 0-2 taken (a runner may start us without them), so that no pipe
@@ -66,7 +66,7 @@ Child spawn(const std::vector<std::string>& args, Output output) {
   if (pid == 0) {
     // The program must meet SIGPIPE with its default action, as from a shell.
     std::signal(SIGPIPE, SIG_DFL);
-    ::dup2(in[0], 0);
+    ::dup2(stdinFd >= 0 ? stdinFd : in[0], 0);
     switch (output) {
       case Output::pipe:
         ::dup2(out[1], 1);
@@ -84,6 +84,10 @@ Child spawn(const std::vector<std::string>& args, Output output) {
   }
 
   ::close(in[0]);
+  if (stdinFd >= 0) {
+    ::close(in[1]);
+    in[1] = -1;
+  }
   ::close(out[1]);
   ::close(err[1]);
   if (devFull >= 0) {
@@ -128,7 +132,7 @@ std::string readSome(int fd, std::size_t want, int timeoutMs) {
 
 Outcome finish(Child& child, const std::string& input) {
   std::size_t done = 0;
-  while (done < input.size()) {
+  while (child.in >= 0 && done < input.size()) {
     const ssize_t n = ::write(child.in, input.data() + done, input.size() - done);
     if (n < 0 && errno == EINTR) {
       continue;

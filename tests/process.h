@@ -12,7 +12,7 @@ enum class Output { pipe, devFull, closed };
 
 struct Child {
   pid_t pid = -1;
-  int in = -1;   // write end of the child's standard input
+  int in = -1;   // write end of the child's standard input (-1 if given a file)
   int out = -1;  // read end of its standard output (-1 unless Output::pipe)
   int err = -1;  // read end of its standard error
 };
@@ -24,7 +24,8 @@ struct Outcome {
   std::string err;
 };
 
-Child spawn(const std::vector<std::string>& args, Output output = Output::pipe);
+// With stdinFd >= 0 the child reads that descriptor instead of a pipe.
+Child spawn(const std::vector<std::string>& args, Output output = Output::pipe, int stdinFd = -1);
 
 // Reads from fd until want bytes have come, end of file, or timeoutMs passes
 // without data.

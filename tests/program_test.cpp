@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <ostream>
@@ -115,6 +116,24 @@ INSTANTIATE_TEST_SUITE_P(Runs, BadInput,
                                            "1,6\n", "0x10 5\n", "2147483648 1\n", "1 -2147483649\n",
                                            "99999999999999999999 1\n", "1 -99999999999999999999\n",
                                            "-\n", "- 5\n", "1 +\n", "+ 1 2\n", "1.5 2\n"));
+
+TEST(Program, LeavesWhatFollowsTheSecondIntegerInAFile) {
+  // A command run after this one on the same file must start right after
+  // the "6", whatever the program's input buffer took in.
+  std::string path = ::testing::TempDir() + "rangedraw-input-XXXXXX";
+  const int fd = ::mkstemp(path.data());
+  ASSERT_GE(fd, 0);
+  ::unlink(path.c_str());
+  const std::string text = "1 6abc\nthe rest\n";
+  ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  ASSERT_EQ(::lseek(fd, 0, SEEK_SET), 0);
+
+  Child child = spawn({}, Output::pipe, fd);
+  const Outcome outcome = finish(child, "");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 3);
+  ::close(fd);
+}
 
 TEST(Program, UnwritableOutputIsAWriteError) {
   for (const Output output : {Output::devFull, Output::closed}) {
