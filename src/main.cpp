@@ -1,7 +1,30 @@
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
+#include <string>
 
 #include "range_draw.h"
+
+namespace {
+
+// Reports a failure the way the standard tools do and gives the exit status.
+// With code 0 no cause is known and the message stands alone.
+int fail(const char* what, int code) {
+  std::string line = "rangedraw: ";
+  line += what;
+  if (code != 0) {
+    line += ": ";
+    line += std::strerror(code);
+  }
+  line += '\n';
+  // One write, so the line cannot be torn apart by another writer of stderr.
+  std::cerr << line;
+  return 1;
+}
+
+}  // namespace
 
 int main() {
   // No flush here: std::cin is tied to std::cout, so the prompt shows
@@ -10,22 +33,32 @@ int main() {
 
   std::int32_t num1 = 0;
   std::int32_t num2 = 0;
-  if (!(std::cin >> num1 >> num2)) {
-    std::cerr << "rangedraw: expected two integers between -2147483648 and "
-                 "2147483647\n";
-    return 1;
+  errno = 0;
+  const bool gotBoth = static_cast<bool>(std::cin >> num1 >> num2);
+  // Whatever failed in there set errno: a read, or the prompt's flush through
+  // the tie. Reads that succeed or reach the end leave it alone.
+  const int readCode = errno;
+  if (!gotBoth) {
+    if (std::ferror(stdin) != 0) {
+      return fail("read error", readCode);
+    }
+    return fail("expected two integers between -2147483648 and 2147483647", 0);
+  }
+  if (!std::cout) {
+    // The prompt could not be written. Its cause is in readCode unless a
+    // failed read after the second integer overwrote it.
+    return fail("write error", std::ferror(stdin) != 0 ? 0 : readCode);
   }
 
   for (std::int32_t line = 1; line < 10; ++line) {
     const std::int32_t value = drawInRange(num1, num2);
+    errno = 0;
     std::cout << "Random # = " << value << std::endl;
-  }
-
-  // A write that failed (a full disk, a closed descriptor) has left std::cout
-  // bad; report it rather than exit 0 with the output lost.
-  if (!std::cout.flush()) {
-    std::cerr << "rangedraw: write error\n";
-    return 1;
+    // Once standard output has failed nothing more can reach it; the failed
+    // write of this line's flush left its cause in errno.
+    if (!std::cout) {
+      return fail("write error", errno);
+    }
   }
   return 0;
 }

@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Installs the build into a fresh prefix and checks what lands there.
-# Usage: install_test.sh CMAKE BUILD_DIR STATIC_RUNTIME(0|1)
+# Installs the build into a fresh prefix and checks what lands there, and
+# that the program is linked the way the build says.
+# Usage: install_test.sh CMAKE BUILD_DIR LINK_MODE(static|static-runtime|shared)
 set -euo pipefail
 cmake=$1
 build=$2
-static=$3
+mode=$3
+if ! command -v readelf >/dev/null; then
+  echo "readelf not found (Debian: apt-get install binutils); skipped"
+  exit 77
+fi
 
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
@@ -18,38 +23,53 @@ if [[ $got != "$want" ]]; then
   fail=1
 fi
 
-if [[ ! -x $prefix/bin/rangedraw ]]; then
+program=$prefix/bin/rangedraw
+if [[ ! -x $program ]]; then
   echo "bin/rangedraw is not executable"
   exit 1
 fi
 
-# The installed program works on its own (both sides lose the final newline).
-out=$(printf '4 4\n' | "$prefix/bin/rangedraw")
+# The installed program works on its own, with an empty environment too
+# (both sides lose the final newline).
 expected="Enter two integers: $(printf 'Random # = 4\n%.0s' {1..9})"
-if [[ $out != "$expected" ]]; then
-  printf 'installed program printed:\n%s\n' "$out"
-  fail=1
-fi
-
-# With the static runtime, the program must not need the shared C++ runtime.
-needed=$(LC_ALL=C readelf -d "$prefix/bin/rangedraw" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
-if [[ $static == 1 ]] && grep -qE '^lib(stdc\+\+|gcc_s)\.so' <<<"$needed"; then
-  printf 'static runtime asked for, yet it needs:\n%s\n' "$needed"
-  fail=1
-fi
-if [[ $static == 0 ]] && ! grep -qE '^libstdc\+\+\.so' <<<"$needed"; then
-  printf 'shared runtime asked for, yet it does not need libstdc++:\n%s\n' "$needed"
-  fail=1
-fi
-
-if command -v man >/dev/null; then
-  if ! err=$(LC_ALL=C MANWIDTH=80 MANPAGER=cat man -l "$prefix/share/man/man1/rangedraw.1" 2>&1 >/dev/null) || [[ -n $err ]]; then
-    printf 'man -l complains:\n%s\n' "$err"
+for env in "env" "env -i"; do
+  out=$(printf '4 4\n' | $env "$program")
+  if [[ $out != "$expected" ]]; then
+    printf 'installed program, run with %s, printed:\n%s\n' "$env" "$out"
     fail=1
   fi
+done
+
+elf=$(LC_ALL=C readelf -hld "$program")
+needed=$(sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' <<<"$elf")
+interp=$(grep -c 'INTERP' <<<"$elf" || true)
+pie=$(grep -cE 'Type: +DYN' <<<"$elf" || true)
+problem=
+case $mode in
+  static)
+    ((interp == 0)) || problem="it asks for a dynamic loader"
+    [[ -z $needed ]] || problem="it needs shared libraries"
+    # Still position-independent, so it keeps address-space randomisation.
+    ((pie == 1)) || problem="it is not position-independent"
+    ;;
+  static-runtime)
+    grep -qE '^libc\.so' <<<"$needed" || problem="it does not need the shared C library"
+    ! grep -qE '^lib(stdc\+\+|gcc_s)\.so' <<<"$needed" || problem="it needs the shared C++ runtime"
+    ;;
+  shared)
+    grep -qE '^libstdc\+\+\.so' <<<"$needed" || problem="it does not need libstdc++"
+    ;;
+  *)
+    echo "unknown link mode: $mode"
+    exit 2
+    ;;
+esac
+if [[ -n $problem ]]; then
+  printf 'linked %s, yet %s; NEEDED:\n%s\n' "$mode" "$problem" "$needed"
+  fail=1
 fi
 
 if ((fail == 0)); then
-  echo "install ok: $(tr '\n' ' ' <<<"$got")"
+  echo "install ok ($mode): $(tr '\n' ' ' <<<"$got")"
 fi
 exit "$fail"

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # The manual page renders without warnings, has its sections, and quotes the
-# program's two error messages exactly as the program prints them.
+# program's error messages exactly as the program prints them.
 # Usage: manpage_test.sh MANPAGE PROGRAM
 set -euo pipefail
 page=$1
 program=$2
 fail=0
+if ! command -v groff >/dev/null; then
+  echo "groff not found (Debian: apt-get install groff-base); skipped"
+  exit 77
+fi
 
 warnings=$(groff -man -ww -z "$page" 2>&1) || { echo "groff failed: $warnings"; exit 1; }
 if [[ -n $warnings ]]; then
@@ -22,8 +26,9 @@ for section in NAME SYNOPSIS DESCRIPTION 'EXIT STATUS' EXAMPLES NOTES; do
 done
 
 input_error=$(printf 'no numbers\n' | "$program" 2>&1 >/dev/null) || true
+read_error=$("$program" </ 2>&1 >/dev/null) || true
 write_error=$(printf '1 6\n' | "$program" 2>&1 >/dev/full) || true
-for message in "$input_error" "$write_error"; do
+for message in "$input_error" "$read_error" "$write_error"; do
   if [[ $message != rangedraw:* ]]; then
     echo "the program did not print an error message: '$message'"
     fail=1

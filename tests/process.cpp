@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -30,9 +31,24 @@ void closeFd(int& fd) {
   }
 }
 
+// The child's count of write() calls, read while it is a zombie: the kernel
+// keeps the account until the child is reaped.
+long writeCalls(pid_t pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  std::string key;
+  long value = 0;
+  while (io >> key >> value) {
+    if (key == "syscw:") {
+      return value;
+    }
+  }
+  return -1;
+}
+
 }  // namespace
 
-Child spawn(const std::vector<std::string>& args, Output output, int stdinFd) {
+Child spawn(const std::vector<std::string>& args, const Launch& setup) {
+  const Output output = setup.output;
   // A child that dies early must not take the test down with it on write.
   std::signal(SIGPIPE, SIG_IGN);
   // Keep 0-2 taken (a runner may start us without them), so that no pipe
@@ -64,9 +80,13 @@ Child spawn(const std::vector<std::string>& args, Output output, int stdinFd) {
   const pid_t pid = ::fork();
   check(pid >= 0, "fork");
   if (pid == 0) {
-    // The program must meet SIGPIPE with its default action, as from a shell.
-    std::signal(SIGPIPE, SIG_DFL);
-    ::dup2(stdinFd >= 0 ? stdinFd : in[0], 0);
+    // An ignored signal stays ignored across exec; a default one is reset.
+    std::signal(SIGPIPE, setup.ignoreSigpipe ? SIG_IGN : SIG_DFL);
+    if (setup.stdinClosed) {
+      ::close(0);
+    } else {
+      ::dup2(setup.stdinFd >= 0 ? setup.stdinFd : in[0], 0);
+    }
     switch (output) {
       case Output::pipe:
         ::dup2(out[1], 1);
@@ -84,7 +104,7 @@ Child spawn(const std::vector<std::string>& args, Output output, int stdinFd) {
   }
 
   ::close(in[0]);
-  if (stdinFd >= 0) {
+  if (setup.stdinFd >= 0 || setup.stdinClosed) {
     ::close(in[1]);
     in[1] = -1;
   }
@@ -174,6 +194,11 @@ Outcome finish(Child& child, const std::string& input) {
     }
   }
 
+  siginfo_t info{};
+  while (::waitid(P_PID, static_cast<id_t>(child.pid), &info, WEXITED | WNOWAIT) < 0) {
+    check(errno == EINTR, "waitid");
+  }
+  outcome.writes = writeCalls(child.pid);
   int status = 0;
   while (::waitpid(child.pid, &status, 0) < 0) {
     check(errno == EINTR, "waitpid");
@@ -187,7 +212,7 @@ Outcome finish(Child& child, const std::string& input) {
   return outcome;
 }
 
-Outcome run(const std::string& input, const std::vector<std::string>& args, Output output) {
-  Child child = spawn(args, output);
+Outcome run(const std::string& input, const std::vector<std::string>& args, const Launch& setup) {
+  Child child = spawn(args, setup);
   return finish(child, input);
 }

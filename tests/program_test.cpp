@@ -1,5 +1,6 @@
 // The built program, run as a child process over real pipes and a terminal.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -128,20 +129,96 @@ TEST(Program, LeavesWhatFollowsTheSecondIntegerInAFile) {
   ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
   ASSERT_EQ(::lseek(fd, 0, SEEK_SET), 0);
 
-  Child child = spawn({}, Output::pipe, fd);
+  Launch setup;
+  setup.stdinFd = fd;
+  Child child = spawn({}, setup);
   const Outcome outcome = finish(child, "");
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 3);
   ::close(fd);
 }
 
-TEST(Program, UnwritableOutputIsAWriteError) {
-  for (const Output output : {Output::devFull, Output::closed}) {
-    const Outcome outcome = run("1 6\n", {}, output);
-    EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.err, "rangedraw: write error\n");
-  }
+// A stream that fails under the program: each case names the cause the
+// message must give, and how many write() calls the kernel may see, which is
+// the prompt, at most the one line whose write failed, and the message.
+struct Failure {
+  const char* name;
+  const char* stdinPath;  // open this file as standard input
+  Launch setup;
+  bool readerGoes;  // close the read end of stdout once the prompt is in
+  std::string message;
+  bool promptShows;
+  long writes;
+};
+
+std::ostream& operator<<(std::ostream& os, const Failure& f) { return os << f.name; }
+
+Launch stdinClosed() {
+  Launch s;
+  s.stdinClosed = true;
+  return s;
 }
+
+Launch output(Output o) {
+  Launch s;
+  s.output = o;
+  return s;
+}
+
+Launch sigpipeIgnored() {
+  Launch s;
+  s.ignoreSigpipe = true;
+  return s;
+}
+
+class StreamFailure : public ::testing::TestWithParam<Failure> {};
+
+TEST_P(StreamFailure, NamesTheCauseAndWritesNoResultLine) {
+  const Failure f = GetParam();
+  Launch setup = f.setup;
+  int fd = -1;
+  if (f.stdinPath != nullptr) {
+    fd = ::open(f.stdinPath, O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << f.stdinPath;
+    setup.stdinFd = fd;
+  }
+  Child child = spawn({}, setup);
+  std::string out;
+  if (f.readerGoes) {
+    out = readSome(child.out, kPrompt.size(), 10000);
+    ::close(child.out);
+    child.out = -1;
+  }
+  const Outcome outcome = finish(child, "1 6\n");
+  if (fd >= 0) {
+    ::close(fd);
+  }
+  out += outcome.out;
+
+  EXPECT_EQ(outcome.signal, 0);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, f.message + "\n");
+  EXPECT_EQ(out, f.promptShows ? kPrompt : "");
+  ASSERT_NE(outcome.writes, -1) << "this kernel does not count write() calls in /proc/PID/io";
+  // More would mean it went on drawing and writing after the failure.
+  EXPECT_EQ(outcome.writes, f.writes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, StreamFailure,
+    ::testing::Values(
+        Failure{"stdin_is_a_directory", "/", {}, false, "rangedraw: read error: Is a directory",
+                true, 2},
+        Failure{"stdin_closed", nullptr, stdinClosed(), false,
+                "rangedraw: read error: Bad file descriptor", true, 2},
+        Failure{"stdout_full", nullptr, output(Output::devFull), false,
+                "rangedraw: write error: No space left on device", false, 2},
+        // A write on a closed descriptor never reaches the kernel's count.
+        Failure{"stdout_closed", nullptr, output(Output::closed), false,
+                "rangedraw: write error: Bad file descriptor", false, 1},
+        Failure{"reader_gone_sigpipe_ignored", nullptr, sigpipeIgnored(), true,
+                "rangedraw: write error: Broken pipe", true, 3}),
+    [](const ::testing::TestParamInfo<Failure>& param) { return std::string(param.param.name); });
 
 TEST(Program, ReaderClosingEarlyEndsItBySigpipe) {
   Child child = spawn({});

@@ -1,0 +1,79 @@
+# How the rangedraw executable is linked. One cache option picks the mode;
+# rangedraw_link() applies it, falling back where the toolchain cannot do it.
+#
+#   static          the whole program, C library included, as one static PIE
+#   static-runtime  libstdc++ and libgcc static, the C library shared
+#   shared          everything shared
+
+include(CheckCXXSourceRuns)
+include(CheckLinkerFlag)
+
+set(RANGEDRAW_LINK static CACHE STRING "How rangedraw is linked: static, static-runtime or shared")
+set_property(CACHE RANGEDRAW_LINK PROPERTY STRINGS static static-runtime shared)
+if(NOT RANGEDRAW_LINK MATCHES "^(static|static-runtime|shared)$")
+  message(FATAL_ERROR
+          "RANGEDRAW_LINK is '${RANGEDRAW_LINK}'; it must be static, static-runtime or shared")
+endif()
+
+# Sets <out> to TRUE if a program that uses the C++ streams links as a static
+# PIE with the given extra link options and then runs.
+function(rangedraw_check_static_pie out)
+  set(CMAKE_REQUIRED_FLAGS -fPIE)
+  set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie ${ARGN})
+  set(CMAKE_REQUIRED_QUIET TRUE)
+  check_cxx_source_runs([[
+#include <iostream>
+int main() {
+  std::cout << "";
+  return std::cout ? 0 : 1;
+}
+]] ${out})
+  set(${out} "${${out}}" PARENT_SCOPE)
+endfunction()
+
+# Links target in the mode asked for, or the nearest one this toolchain can
+# do, and sets RANGEDRAW_LINK_EFFECTIVE to the mode used.
+function(rangedraw_link target)
+  set(mode ${RANGEDRAW_LINK})
+  if(RANGEDRAW_SANITIZE AND NOT mode STREQUAL "shared")
+    # The sanitizer runtimes bring the shared C++ runtime with them; a second,
+    # static copy beside it would split the process in two.
+    message(STATUS "rangedraw: the sanitized build links shared, not ${mode}")
+    set(mode shared)
+  endif()
+  if(NOT mode STREQUAL "shared" AND NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    message(STATUS "rangedraw: ${CMAKE_CXX_COMPILER_ID} has no ${mode} link here; linking shared")
+    set(mode shared)
+  endif()
+
+  if(mode STREQUAL "static")
+    rangedraw_check_static_pie(RANGEDRAW_HAVE_STATIC_PIE)
+    if(NOT RANGEDRAW_HAVE_STATIC_PIE)
+      message(STATUS "rangedraw: this toolchain cannot link a static PIE "
+                     "(is the static C library installed?); linking static-runtime instead")
+      set(mode static-runtime)
+    endif()
+  endif()
+
+  if(mode STREQUAL "static")
+    # A static PIE keeps address-space randomisation and needs no dynamic
+    # loader; with nothing to bind at start-up, it starts fastest.
+    target_compile_options(${target} PRIVATE -fPIE)
+    set(options -static-pie -Wl,--gc-sections)
+    # Packed relative relocations cut the start-up's self-relocation work by
+    # about a tenth; only use them where the result is known to run.
+    check_linker_flag(CXX -Wl,-z,pack-relative-relocs RANGEDRAW_HAVE_PACK_RELATIVE_RELOCS_FLAG)
+    if(RANGEDRAW_HAVE_PACK_RELATIVE_RELOCS_FLAG)
+      rangedraw_check_static_pie(RANGEDRAW_HAVE_PACKED_STATIC_PIE -Wl,-z,pack-relative-relocs)
+      if(RANGEDRAW_HAVE_PACKED_STATIC_PIE)
+        list(APPEND options -Wl,-z,pack-relative-relocs)
+      endif()
+    endif()
+    target_link_options(${target} PRIVATE ${options})
+  elseif(mode STREQUAL "static-runtime")
+    # Binding the shared C++ runtime's symbols is most of a dynamically
+    # linked run; linked in (with its unused sections dropped) it is gone.
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc -Wl,--gc-sections)
+  endif()
+  set(RANGEDRAW_LINK_EFFECTIVE ${mode} PARENT_SCOPE)
+endfunction()

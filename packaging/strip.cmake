@@ -1,0 +1,15 @@
+# Run by cpack on the staged files, before it packs them: strips the program
+# as Debian's own tools do, dropping the compilers' notes in .comment too.
+file(GLOB_RECURSE programs "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/bin/rangedraw"
+     "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/bin/rangedraw")
+if(NOT programs)
+  message(FATAL_ERROR "strip.cmake: no bin/rangedraw under ${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
+endif()
+foreach(program IN LISTS programs)
+  execute_process(COMMAND "${RANGEDRAW_STRIP}" --remove-section=.comment --remove-section=.note
+                          "${program}"
+                  RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "strip.cmake: ${RANGEDRAW_STRIP} failed on ${program}: ${status}")
+  endif()
+endforeach()
