@@ -50,7 +50,7 @@ long writeCalls(pid_t pid) {
 Child spawn(const std::vector<std::string>& args, const Launch& setup) {
   const Output output = setup.output;
   // A child that dies early must not take the test down with it on write.
-  std::signal(SIGPIPE, SIG_IGN);
+  check(std::signal(SIGPIPE, SIG_IGN) != SIG_ERR, "signal");
   // Keep 0-2 taken (a runner may start us without them), so that no pipe
   // lands there and the child's dup2 calls below stay distinct.
   for (int fd = 0; fd <= 2; ++fd) {
@@ -72,6 +72,7 @@ Child spawn(const std::vector<std::string>& args, const Launch& setup) {
   std::vector<std::string> argv0{RANGEDRAW_PATH};
   argv0.insert(argv0.end(), args.begin(), args.end());
   std::vector<char*> argv;
+  argv.reserve(argv0.size() + 1);
   for (auto& a : argv0) {
     argv.push_back(a.data());
   }
@@ -81,7 +82,9 @@ Child spawn(const std::vector<std::string>& args, const Launch& setup) {
   check(pid >= 0, "fork");
   if (pid == 0) {
     // An ignored signal stays ignored across exec; a default one is reset.
-    std::signal(SIGPIPE, setup.ignoreSigpipe ? SIG_IGN : SIG_DFL);
+    if (std::signal(SIGPIPE, setup.ignoreSigpipe ? SIG_IGN : SIG_DFL) == SIG_ERR) {
+      ::_exit(127);
+    }
     if (setup.stdinClosed) {
       ::close(0);
     } else {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "process.h"
@@ -21,8 +22,8 @@
 
 namespace {
 
-const std::string kPrompt = "Enter two integers: ";
-const std::string kInputError =
+constexpr std::string_view kPrompt = "Enter two integers: ";
+constexpr std::string_view kInputError =
     "rangedraw: expected two integers between -2147483648 and 2147483647\n";
 
 // The exact output of a run seeded with seed, each line ended with eol.
@@ -72,7 +73,7 @@ TEST_P(GoodInput, PrintsPromptThenNineDrawsByteForByte) {
         outcome = run(g.input, g.args);
         return outcome.out;
       },
-      [&](std::time_t t) { return kPrompt + expectedOutput(t, g.num1, g.num2); });
+      [&](std::time_t t) { return std::string(kPrompt) + expectedOutput(t, g.num1, g.num2); });
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.err, "");
 }
@@ -97,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Program, EqualBoundsRunIsExact) {
   // Needs no clock: every line is the one value.
   const Outcome outcome = run("4 4\n");
-  std::string want = kPrompt;
+  std::string want(kPrompt);
   for (int i = 0; i < 9; ++i) want += "Random # = 4\n";
   EXPECT_EQ(outcome.out, want);
   EXPECT_EQ(outcome.status, 0);
@@ -199,25 +200,31 @@ TEST_P(StreamFailure, NamesTheCauseAndWritesNoResultLine) {
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.err, f.message + "\n");
   EXPECT_EQ(out, f.promptShows ? kPrompt : "");
+#ifndef RANGEDRAW_SANITIZED  // a sanitizer's runtime makes write() calls of its own
   ASSERT_NE(outcome.writes, -1) << "this kernel does not count write() calls in /proc/PID/io";
   // More would mean it went on drawing and writing after the failure.
   EXPECT_EQ(outcome.writes, f.writes);
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, StreamFailure,
-    ::testing::Values(
-        Failure{"stdin_is_a_directory", "/", {}, false, "rangedraw: read error: Is a directory",
-                true, 2},
-        Failure{"stdin_closed", nullptr, stdinClosed(), false,
-                "rangedraw: read error: Bad file descriptor", true, 2},
-        Failure{"stdout_full", nullptr, output(Output::devFull), false,
-                "rangedraw: write error: No space left on device", false, 2},
-        // A write on a closed descriptor never reaches the kernel's count.
-        Failure{"stdout_closed", nullptr, output(Output::closed), false,
-                "rangedraw: write error: Bad file descriptor", false, 1},
-        Failure{"reader_gone_sigpipe_ignored", nullptr, sigpipeIgnored(), true,
-                "rangedraw: write error: Broken pipe", true, 3}),
+    ::testing::Values(Failure{"stdin_is_a_directory",
+                              "/",
+                              {},
+                              false,
+                              "rangedraw: read error: Is a directory",
+                              true,
+                              2},
+                      Failure{"stdin_closed", nullptr, stdinClosed(), false,
+                              "rangedraw: read error: Bad file descriptor", true, 2},
+                      Failure{"stdout_full", nullptr, output(Output::devFull), false,
+                              "rangedraw: write error: No space left on device", false, 2},
+                      // A write on a closed descriptor never reaches the kernel's count.
+                      Failure{"stdout_closed", nullptr, output(Output::closed), false,
+                              "rangedraw: write error: Bad file descriptor", false, 1},
+                      Failure{"reader_gone_sigpipe_ignored", nullptr, sigpipeIgnored(), true,
+                              "rangedraw: write error: Broken pipe", true, 3}),
     [](const ::testing::TestParamInfo<Failure>& param) { return std::string(param.param.name); });
 
 TEST(Program, ReaderClosingEarlyEndsItBySigpipe) {
@@ -254,7 +261,7 @@ TEST(Program, RunsWithinOneSecondRepeatTheirNumbers) {
       continue;  // the clock moved on between the runs; try again
     }
     EXPECT_EQ(first.out, second.out);
-    EXPECT_EQ(first.out, kPrompt + expectedOutput(before, -1000000000, 1000000000));
+    EXPECT_EQ(first.out, std::string(kPrompt) + expectedOutput(before, -1000000000, 1000000000));
     return;
   }
   FAIL() << "never managed two runs within one clock second";

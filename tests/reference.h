@@ -2,6 +2,7 @@
 #define RANGEDRAW_TESTS_REFERENCE_H
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -20,6 +21,7 @@ inline std::vector<std::int32_t> expectedDraws(unsigned seed, std::int32_t num1,
                                                int count) {
   std::srand(seed);
   std::vector<std::int32_t> values;
+  values.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
     values.push_back(expectedDraw(std::rand(), num1, num2));
   }

@@ -29,6 +29,7 @@ TEST(FirstDraw, SeedsFromTheClockOfTheDrawOnlyOnce) {
 
   const std::time_t before = std::time(nullptr);
   std::vector<std::int32_t> got;
+  got.reserve(9);
   for (int i = 0; i < 9; ++i) {
     got.push_back(drawInRange(kMin, kMax));
   }
@@ -46,6 +47,7 @@ TEST(FirstDraw, SeedsFromTheClockOfTheDrawOnlyOnce) {
   const std::vector<std::int32_t> want = expectedDraws(12345u, 1, 1000000, 20);
   std::srand(12345u);
   std::vector<std::int32_t> later;
+  later.reserve(20);
   for (int i = 0; i < 20; ++i) {
     later.push_back(drawInRange(1, 1000000));
   }
