@@ -60,8 +60,9 @@ function(rangedraw_link target)
     # loader; with nothing to bind at start-up, it starts fastest.
     target_compile_options(${target} PRIVATE -fPIE)
     set(options -static-pie -Wl,--gc-sections)
-    # Packed relative relocations cut the start-up's self-relocation work by
-    # about a tenth; only use them where the result is known to run.
+    # Packed relative relocations take about a third off the self-relocation
+    # at start-up, a tenth of a whole run; use them only where the result is
+    # known to run.
     check_linker_flag(CXX -Wl,-z,pack-relative-relocs RANGEDRAW_HAVE_PACK_RELATIVE_RELOCS_FLAG)
     if(RANGEDRAW_HAVE_PACK_RELATIVE_RELOCS_FLAG)
       rangedraw_check_static_pie(RANGEDRAW_HAVE_PACKED_STATIC_PIE -Wl,-z,pack-relative-relocs)

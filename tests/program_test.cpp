@@ -154,24 +154,6 @@ struct Failure {
 
 std::ostream& operator<<(std::ostream& os, const Failure& f) { return os << f.name; }
 
-Launch stdinClosed() {
-  Launch s;
-  s.stdinClosed = true;
-  return s;
-}
-
-Launch output(Output o) {
-  Launch s;
-  s.output = o;
-  return s;
-}
-
-Launch sigpipeIgnored() {
-  Launch s;
-  s.ignoreSigpipe = true;
-  return s;
-}
-
 class StreamFailure : public ::testing::TestWithParam<Failure> {};
 
 TEST_P(StreamFailure, NamesTheCauseAndWritesNoResultLine) {
@@ -216,14 +198,16 @@ INSTANTIATE_TEST_SUITE_P(
                               "rangedraw: read error: Is a directory",
                               true,
                               2},
-                      Failure{"stdin_closed", nullptr, stdinClosed(), false,
+                      Failure{"stdin_closed", nullptr,
+                              Launch{Output::pipe, -1, /*stdinClosed=*/true}, false,
                               "rangedraw: read error: Bad file descriptor", true, 2},
-                      Failure{"stdout_full", nullptr, output(Output::devFull), false,
+                      Failure{"stdout_full", nullptr, Launch{Output::devFull}, false,
                               "rangedraw: write error: No space left on device", false, 2},
                       // A write on a closed descriptor never reaches the kernel's count.
-                      Failure{"stdout_closed", nullptr, output(Output::closed), false,
+                      Failure{"stdout_closed", nullptr, Launch{Output::closed}, false,
                               "rangedraw: write error: Bad file descriptor", false, 1},
-                      Failure{"reader_gone_sigpipe_ignored", nullptr, sigpipeIgnored(), true,
+                      Failure{"reader_gone_sigpipe_ignored", nullptr,
+                              Launch{Output::pipe, -1, false, /*ignoreSigpipe=*/true}, true,
                               "rangedraw: write error: Broken pipe", true, 3}),
     [](const ::testing::TestParamInfo<Failure>& param) { return std::string(param.param.name); });
 
