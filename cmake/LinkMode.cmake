@@ -1,7 +1,9 @@
 # How the rangedraw executable is linked. One cache option picks the mode;
 # rangedraw_link() applies it, falling back where the toolchain cannot do it.
 #
-#   static          the whole program, C library included, as one static PIE
+#   static          the whole program, C library included: a static PIE, or
+#                   where the C library has no static PIE start-up file
+#                   (rcrt1.o; riscv64's has none) a static non-PIE
 #   static-runtime  libstdc++ and libgcc static, the C library shared
 #   shared          everything shared
 
@@ -14,12 +16,15 @@ if(NOT RANGEDRAW_LINK MATCHES "^(static|static-runtime|shared)$")
   message(FATAL_ERROR
           "RANGEDRAW_LINK is '${RANGEDRAW_LINK}'; it must be static, static-runtime or shared")
 endif()
+option(RANGEDRAW_LINK_STRICT
+       "Stop configuring rather than link rangedraw in another mode than RANGEDRAW_LINK" OFF)
 
-# Sets <out> to TRUE if a program that uses the C++ streams links as a static
-# PIE with the given extra link options and then runs.
-function(rangedraw_check_static_pie out)
-  set(CMAKE_REQUIRED_FLAGS -fPIE)
-  set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie ${ARGN})
+# Sets <out> to TRUE if a program that uses the C++ streams links with the
+# given compile flag and link options, and then runs (through the emulator
+# when cross-compiling).
+function(rangedraw_check_static_link out compile_flag)
+  set(CMAKE_REQUIRED_FLAGS ${compile_flag})
+  set(CMAKE_REQUIRED_LINK_OPTIONS ${ARGN})
   set(CMAKE_REQUIRED_QUIET TRUE)
   check_cxx_source_runs([[
 #include <iostream>
@@ -31,50 +36,81 @@ int main() {
   set(${out} "${${out}}" PARENT_SCOPE)
 endfunction()
 
+# Uses mode <to> instead of the one asked for, or stops if the build must
+# have the mode asked for.
+macro(rangedraw_fall_back to why)
+  if(RANGEDRAW_LINK_STRICT)
+    message(FATAL_ERROR "rangedraw: RANGEDRAW_LINK is ${RANGEDRAW_LINK} and RANGEDRAW_LINK_STRICT "
+                        "is on, but ${why}; configure stops rather than link ${to}")
+  endif()
+  message(STATUS "rangedraw: ${why}; linking ${to} instead")
+  set(mode ${to})
+endmacro()
+
 # Links target in the mode asked for, or the nearest one this toolchain can
-# do, and sets RANGEDRAW_LINK_EFFECTIVE to the mode used.
+# do. Sets RANGEDRAW_LINK_EFFECTIVE to the mode used (static, static-runtime
+# or shared) and RANGEDRAW_LINK_KIND to the executable that makes
+# (static-pie, static-non-pie, static-runtime or shared).
 function(rangedraw_link target)
   set(mode ${RANGEDRAW_LINK})
   if(RANGEDRAW_SANITIZE AND NOT mode STREQUAL "shared")
     # The sanitizer runtimes bring the shared C++ runtime with them; a second,
     # static copy beside it would split the process in two.
-    message(STATUS "rangedraw: the sanitized build links shared, not ${mode}")
-    set(mode shared)
+    rangedraw_fall_back(shared "the sanitized build cannot link ${mode}")
   endif()
   if(NOT mode STREQUAL "shared" AND NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-    message(STATUS "rangedraw: ${CMAKE_CXX_COMPILER_ID} has no ${mode} link here; linking shared")
-    set(mode shared)
+    rangedraw_fall_back(shared "${CMAKE_CXX_COMPILER_ID} has no ${mode} link here")
   endif()
 
+  set(kind ${mode})
   if(mode STREQUAL "static")
-    rangedraw_check_static_pie(RANGEDRAW_HAVE_STATIC_PIE)
-    if(NOT RANGEDRAW_HAVE_STATIC_PIE)
-      message(STATUS "rangedraw: this toolchain cannot link a static PIE "
-                     "(is the static C library installed?); linking static-runtime instead")
-      set(mode static-runtime)
+    rangedraw_check_static_link(RANGEDRAW_HAVE_STATIC_PIE -fPIE -static-pie)
+    if(RANGEDRAW_HAVE_STATIC_PIE)
+      set(kind static-pie)
+    else()
+      rangedraw_check_static_link(RANGEDRAW_HAVE_STATIC_NON_PIE -fno-pie -static -no-pie)
+      if(RANGEDRAW_HAVE_STATIC_NON_PIE)
+        message(STATUS "rangedraw: this toolchain cannot link a static PIE (its C library has "
+                       "no rcrt1.o?); linking a static executable that is not position-"
+                       "independent, so it loads at a fixed address")
+        set(kind static-non-pie)
+      else()
+        rangedraw_fall_back(static-runtime "this toolchain cannot link a static executable "
+                                           "(is the static C library installed?)")
+        set(kind ${mode})
+      endif()
     endif()
   endif()
 
-  if(mode STREQUAL "static")
+  if(kind STREQUAL "static-pie")
     # A static PIE keeps address-space randomisation and needs no dynamic
     # loader; with nothing to bind at start-up, it starts fastest.
     target_compile_options(${target} PRIVATE -fPIE)
     set(options -static-pie -Wl,--gc-sections)
     # Packed relative relocations take about a third off the self-relocation
     # at start-up, a tenth of a whole run; use them only where the result is
-    # known to run.
-    check_linker_flag(CXX -Wl,-z,pack-relative-relocs RANGEDRAW_HAVE_PACK_RELATIVE_RELOCS_FLAG)
-    if(RANGEDRAW_HAVE_PACK_RELATIVE_RELOCS_FLAG)
-      rangedraw_check_static_pie(RANGEDRAW_HAVE_PACKED_STATIC_PIE -Wl,-z,pack-relative-relocs)
+    # known to run. A linker that does not know them for this target (ld
+    # 2.40 for aarch64, riscv64) only warns that it ignores the flag.
+    check_linker_flag(CXX -Wl,--fatal-warnings,-z,pack-relative-relocs
+                      RANGEDRAW_HAVE_PACK_RELATIVE_RELOCS)
+    if(RANGEDRAW_HAVE_PACK_RELATIVE_RELOCS)
+      rangedraw_check_static_link(RANGEDRAW_HAVE_PACKED_STATIC_PIE -fPIE -static-pie
+                                  -Wl,-z,pack-relative-relocs)
       if(RANGEDRAW_HAVE_PACKED_STATIC_PIE)
         list(APPEND options -Wl,-z,pack-relative-relocs)
       endif()
     endif()
     target_link_options(${target} PRIVATE ${options})
-  elseif(mode STREQUAL "static-runtime")
+  elseif(kind STREQUAL "static-non-pie")
+    # Still no dynamic loader and no shared library, but nothing to relocate
+    # either: the program's own code is built for its fixed address.
+    target_compile_options(${target} PRIVATE -fno-pie)
+    target_link_options(${target} PRIVATE -static -no-pie -Wl,--gc-sections)
+  elseif(kind STREQUAL "static-runtime")
     # Binding the shared C++ runtime's symbols is most of a dynamically
     # linked run; linked in (with its unused sections dropped) it is gone.
     target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc -Wl,--gc-sections)
   endif()
   set(RANGEDRAW_LINK_EFFECTIVE ${mode} PARENT_SCOPE)
+  set(RANGEDRAW_LINK_KIND ${kind} PARENT_SCOPE)
 endfunction()

@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix and checks what lands there, and
 # that the program is linked the way the build says.
-# Usage: install_test.sh CMAKE BUILD_DIR LINK_MODE(static|static-runtime|shared)
+# Usage: install_test.sh CMAKE BUILD_DIR LINK_KIND [EMULATOR...]
+# LINK_KIND is what the build says it linked: static-pie, static-non-pie,
+# static-runtime or shared. EMULATOR, for a cross build, is the command that
+# runs the target's programs here.
 set -euo pipefail
 cmake=$1
 build=$2
 mode=$3
+shift 3
+emulator=("$@")
 if ! command -v readelf >/dev/null; then
   echo "readelf not found (Debian: apt-get install binutils); skipped"
   exit 77
@@ -33,7 +38,7 @@ fi
 # (both sides lose the final newline).
 expected="Enter two integers: $(printf 'Random # = 4\n%.0s' {1..9})"
 for env in "env" "env -i"; do
-  out=$(printf '4 4\n' | $env "$program")
+  out=$(printf '4 4\n' | $env "${emulator[@]}" "$program")
   if [[ $out != "$expected" ]]; then
     printf 'installed program, run with %s, printed:\n%s\n' "$env" "$out"
     fail=1
@@ -46,11 +51,15 @@ interp=$(grep -c 'INTERP' <<<"$elf" || true)
 pie=$(grep -cE 'Type: +DYN' <<<"$elf" || true)
 problem=
 case $mode in
-  static)
+  static-pie | static-non-pie)
     ((interp == 0)) || problem="it asks for a dynamic loader"
     [[ -z $needed ]] || problem="it needs shared libraries"
-    # Still position-independent, so it keeps address-space randomisation.
-    ((pie == 1)) || problem="it is not position-independent"
+    if [[ $mode == static-pie ]]; then
+      # Still position-independent, so it keeps address-space randomisation.
+      ((pie == 1)) || problem="it is not position-independent"
+    else
+      ((pie == 0)) || problem="it is position-independent, which a non-PIE link does not make"
+    fi
     ;;
   static-runtime)
     grep -qE '^libc\.so' <<<"$needed" || problem="it does not need the shared C library"

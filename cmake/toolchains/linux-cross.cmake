@@ -1,0 +1,38 @@
+# Shared by the Linux cross toolchain files, which set RANGEDRAW_CROSS_TRIPLE
+# (the GNU triple, e.g. aarch64-linux-gnu) and RANGEDRAW_CROSS_QEMU (qemu's
+# name for the machine) before including this file.
+#
+# Debian's cross compilers (g++-TRIPLE) keep the target's C library under
+# /usr/TRIPLE; qemu-user (qemu-user-static) runs what is built, so the test
+# programs and the configure-time run checks run on the build machine.
+
+set(CMAKE_SYSTEM_NAME Linux)
+
+set(CMAKE_C_COMPILER ${RANGEDRAW_CROSS_TRIPLE}-gcc)
+set(CMAKE_CXX_COMPILER ${RANGEDRAW_CROSS_TRIPLE}-g++)
+
+# Libraries and headers from the target's tree only; programs (gzip, groff,
+# the emulator) from the build machine.
+set(CMAKE_FIND_ROOT_PATH /usr/${RANGEDRAW_CROSS_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# The toolchain file is read again for every try_compile project; the cache
+# keeps the emulator found the first time.
+find_program(RANGEDRAW_QEMU NAMES qemu-${RANGEDRAW_CROSS_QEMU}-static qemu-${RANGEDRAW_CROSS_QEMU}
+             DOC "qemu-user emulator that runs ${RANGEDRAW_CROSS_TRIPLE} programs")
+if(NOT RANGEDRAW_QEMU)
+  message(FATAL_ERROR "qemu-${RANGEDRAW_CROSS_QEMU}-static not found: the tests and the "
+                      "configure checks run the ${CMAKE_SYSTEM_PROCESSOR} programs through it "
+                      "(Debian: apt-get install qemu-user-static)")
+endif()
+# -L: a dynamically linked program finds its loader under the target's tree
+# rather than the build machine's /. The loader still searches the multiarch
+# folder /lib/TRIPLE first, where a foreign-architecture libc6 (e.g.
+# libc6:arm64, which dpkg-shlibdeps needs) keeps a C library of another
+# build than that loader, and a program that loads the two hangs in fork();
+# LD_LIBRARY_PATH keeps loader and libraries from the one tree.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${RANGEDRAW_QEMU} -L /usr/${RANGEDRAW_CROSS_TRIPLE}
+    -E LD_LIBRARY_PATH=/usr/${RANGEDRAW_CROSS_TRIPLE}/lib)
