@@ -64,21 +64,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # marks the blank ones and puts the summary line before it.
 file(READ ${CMAKE_CURRENT_LIST_DIR}/description.txt CPACK_DEBIAN_PACKAGE_DESCRIPTION)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
-# CPack takes the build machine's architecture; a cross build's package is
-# for its target, which Debian names from the compiler's multiarch triple.
-if(CMAKE_CROSSCOMPILING AND CMAKE_CXX_LIBRARY_ARCHITECTURE)
-  find_program(RANGEDRAW_DPKG_ARCHITECTURE dpkg-architecture)
-  if(RANGEDRAW_DPKG_ARCHITECTURE)
-    execute_process(COMMAND ${RANGEDRAW_DPKG_ARCHITECTURE} -t ${CMAKE_CXX_LIBRARY_ARCHITECTURE}
-                            -qDEB_HOST_ARCH
-                    OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE
-                    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-  endif()
-  if(NOT CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
-    message(STATUS "rangedraw: no Debian architecture for ${CMAKE_CXX_LIBRARY_ARCHITECTURE} "
-                   "(dpkg-architecture, from dpkg-dev, names it); the Debian package cannot be made")
-  endif()
-endif()
 
 # Tarball: rangedraw-VERSION-linux-MACHINE.tar.gz, one top folder
 # rangedraw-VERSION/.
