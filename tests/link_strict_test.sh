@@ -3,7 +3,7 @@
 # (unless RANGEDRAW_LINK_STRICT is on) static-runtime from two link checks.
 # Each case configures this project afresh with the checks' results already
 # in the cache, as a toolchain that fails them would leave them, and looks at
-# what configure did.
+# what configure did. The cases configure side by side.
 # Usage: link_strict_test.sh CMAKE SOURCE_DIR CXX_COMPILER
 set -euo pipefail
 cmake=$1
@@ -12,32 +12,42 @@ cxx=$3
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-fail=0
 
-# check NAME STRICT STATIC_PIE STATIC_NON_PIE WANT_STATUS WANT_TEXT
-check() {
-  local name=$1 strict=$2 pie=$3 non_pie=$4 want_status=$5 want_text=$6
-  local status=0 out
-  out=$("$cmake" -S "$source" -B "$work/$name" -DCMAKE_CXX_COMPILER="$cxx" -DBUILD_TESTING=OFF \
+# name, RANGEDRAW_LINK_STRICT, static PIE links, static non-PIE links,
+# configure succeeds, what configure says
+cases=(
+  "strict_stops ON 0 0 no RANGEDRAW_LINK_STRICT is on, but this toolchain cannot link a static"
+  "falls_back OFF 0 0 yes rangedraw: linking static-runtime"
+  "non_pie_is_static_enough ON 0 1 yes rangedraw: linking static-non-pie"
+  "static_pie_first ON 1 1 yes rangedraw: linking static-pie"
+)
+
+pids=()
+for line in "${cases[@]}"; do
+  read -r name strict pie non_pie _ _ <<<"$line"
+  "$cmake" --no-warn-unused-cli -S "$source" -B "$work/$name" -DCMAKE_CXX_COMPILER="$cxx" \
+    -DBUILD_TESTING=OFF \
     -DRANGEDRAW_LINK=static -DRANGEDRAW_LINK_STRICT="$strict" \
     -DRANGEDRAW_HAVE_STATIC_PIE="$pie" -DRANGEDRAW_HAVE_STATIC_NON_PIE="$non_pie" \
-    -DRANGEDRAW_HAVE_PACK_RELATIVE_RELOCS=0 2>&1) ||
-    status=$?
-  if (((status == 0) != (want_status == 0))); then
-    printf '%s: configure exited %d, expected %d; it printed:\n%s\n' "$name" "$status" \
-      "$want_status" "$out"
+    -DRANGEDRAW_HAVE_PACK_RELATIVE_RELOCS=0 >"$work/$name.out" 2>&1 &
+  pids+=($!)
+done
+
+fail=0
+for i in "${!cases[@]}"; do
+  read -r name _ _ _ succeeds want_text <<<"${cases[$i]}"
+  status=0
+  wait "${pids[$i]}" || status=$?
+  out=$(<"$work/$name.out")
+  if { [[ $succeeds == yes ]] && ((status != 0)); } || { [[ $succeeds == no ]] && ((status == 0)); }; then
+    printf '%s: configure exited %d; it printed:\n%s\n' "$name" "$status" "$out"
     fail=1
   # CMake wraps its messages: compare with the line breaks taken out.
   elif ! tr -s ' \n' '  ' <<<"$out" | grep -qF -- "$want_text"; then
     printf '%s: configure did not say "%s"; it printed:\n%s\n' "$name" "$want_text" "$out"
     fail=1
   fi
-}
-
-check strict_stops ON 0 0 1 "RANGEDRAW_LINK_STRICT is on, but this toolchain cannot link a static"
-check falls_back OFF 0 0 0 "rangedraw: linking static-runtime"
-check non_pie_is_static_enough ON 0 1 0 "rangedraw: linking static-non-pie"
-check static_pie_first ON 1 1 0 "rangedraw: linking static-pie"
+done
 
 if ((fail == 0)); then
   echo "link mode choice ok"
