@@ -61,29 +61,8 @@ endif()
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md DESTINATION .
         COMPONENT tarball EXCLUDE_FROM_ALL)
 
-# Sets <out> to the date YYYY-MM-DD at 00:00 UTC, in seconds since the epoch.
-function(rangedraw_epoch_of out date)
-  if(NOT date MATCHES "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
-    message(FATAL_ERROR "date '${date}' is not YYYY-MM-DD")
-  endif()
-  math(EXPR year "${CMAKE_MATCH_1}")
-  math(EXPR month "${CMAKE_MATCH_2}")
-  math(EXPR day "${CMAKE_MATCH_3}")
-  # Days since 1970-01-01 in the Gregorian calendar, with years counted from
-  # March so that the leap day comes last.
-  if(month LESS_EQUAL 2)
-    math(EXPR year "${year} - 1")
-  endif()
-  math(EXPR era "${year} / 400")
-  math(EXPR year_of_era "${year} - ${era} * 400")
-  math(EXPR day_of_year "(153 * ((${month} + 9) % 12) + 2) / 5 + ${day} - 1")
-  math(EXPR day_of_era
-       "${year_of_era} * 365 + ${year_of_era} / 4 - ${year_of_era} / 100 + ${day_of_year}")
-  math(EXPR seconds "(${era} * 146097 + ${day_of_era} - 719468) * 86400")
-  set(${out} ${seconds} PARENT_SCOPE)
-endfunction()
-rangedraw_epoch_of(epoch ${RANGEDRAW_RELEASE_DATE})
-set(RANGEDRAW_RELEASE_EPOCH ${epoch}
+# For packaging/release, which stamps the source release with it too.
+set(RANGEDRAW_RELEASE_EPOCH ${RANGEDRAW_RELEASE_EPOCH}
     CACHE INTERNAL "The release date at 00:00 UTC, in seconds since the epoch")
 
 set(RANGEDRAW_DIST_DIR ${PROJECT_SOURCE_DIR}/dist
