@@ -1,7 +1,9 @@
 # Run by cpack on the staged files, before it packs them: strips the program
 # as Debian's own tools do, dropping the compilers' notes in .comment too.
 file(GLOB_RECURSE programs "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/bin/rangedraw"
-     "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/bin/rangedraw")
+     "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/bin/rangedraw"
+     "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/bin/rangedraw.exe"
+     "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/bin/rangedraw.exe")
 if(NOT programs)
   message(FATAL_ERROR "strip.cmake: no bin/rangedraw under ${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
 endif()
