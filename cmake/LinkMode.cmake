@@ -102,8 +102,8 @@ function(rangedraw_link target)
     endif()
     target_link_options(${target} PRIVATE ${options})
   elseif(kind STREQUAL "static-non-pie")
-    # Still no dynamic loader and no shared library, but nothing to relocate
-    # either: the program's own code is built for its fixed address.
+    # Still no dynamic loader and no shared library; loaded at a fixed
+    # address, it has nothing to relocate at start-up.
     target_compile_options(${target} PRIVATE -fno-pie)
     target_link_options(${target} PRIVATE -static -no-pie -Wl,--gc-sections)
   elseif(kind STREQUAL "static-runtime")

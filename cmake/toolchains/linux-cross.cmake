@@ -6,6 +6,11 @@
 # /usr/TRIPLE; qemu-user (qemu-user-static) runs what is built, so the test
 # programs and the configure-time run checks run on the build machine.
 
+if(NOT RANGEDRAW_CROSS_TRIPLE OR NOT RANGEDRAW_CROSS_QEMU)
+  message(FATAL_ERROR "linux-cross.cmake is shared by the toolchain files beside it; "
+                      "use one of those, such as linux-aarch64.cmake")
+endif()
+
 set(CMAKE_SYSTEM_NAME Linux)
 
 set(CMAKE_C_COMPILER ${RANGEDRAW_CROSS_TRIPLE}-gcc)
