@@ -34,6 +34,11 @@ endfunction()
 # Links target in the mode asked for, or the nearest one this toolchain can
 # do, and sets RANGEDRAW_LINK_EFFECTIVE to the mode used.
 function(rangedraw_link target)
+  if(WIN32)
+    rangedraw_link_windows(${target})
+    set(RANGEDRAW_LINK_EFFECTIVE ${RANGEDRAW_LINK_EFFECTIVE} PARENT_SCOPE)
+    return()
+  endif()
   set(mode ${RANGEDRAW_LINK})
   if(RANGEDRAW_SANITIZE AND NOT mode STREQUAL "shared")
     # The sanitizer runtimes bring the shared C++ runtime with them; a second,
@@ -77,4 +82,23 @@ function(rangedraw_link target)
     target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc -Wl,--gc-sections)
   endif()
   set(RANGEDRAW_LINK_EFFECTIVE ${mode} PARENT_SCOPE)
+endfunction()
+
+# Windows (MinGW-w64). The C library there is the system's msvcrt.dll, which
+# with KERNEL32.dll comes with every Windows; MinGW's own runtime DLLs
+# (libstdc++, libgcc, winpthread) do not, so both static modes link them in
+# with -static, and the program needs nothing but the system's DLLs.
+function(rangedraw_link_windows target)
+  if(RANGEDRAW_LINK STREQUAL "shared")
+    message(FATAL_ERROR "RANGEDRAW_LINK=shared: a Windows rangedraw would need MinGW's runtime "
+                        "DLLs beside it, which neither Windows nor the tests' wine provide; "
+                        "use static")
+  endif()
+  # Address-space randomisation, 64-bit wide, and no code in data pages
+  # (DYNAMIC_BASE, HIGH_ENTROPY_VA, NX_COMPAT), asked for even where the
+  # linker would not set them itself. No link time in the header, so that
+  # the same sources give the same bytes.
+  target_link_options(${target} PRIVATE -static -Wl,--gc-sections -Wl,--dynamicbase
+                      -Wl,--high-entropy-va -Wl,--nxcompat -Wl,--no-insert-timestamp)
+  set(RANGEDRAW_LINK_EFFECTIVE ${RANGEDRAW_LINK} PARENT_SCOPE)
 endfunction()
