@@ -1,8 +1,35 @@
 # Settings every target of this project shares: the language level, strict
-# warnings and, when asked for, the sanitizers.
+# warnings, the hardening that Debian gives its packages and, when asked for,
+# the sanitizers.
+
+include(CheckCXXCompilerFlag)
+include(CheckLinkerFlag)
 
 option(RANGEDRAW_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
 option(RANGEDRAW_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+
+# The flags of dpkg-buildflags with hardening=+all, each kept only where this
+# compiler and target take it without a warning.
+set(RANGEDRAW_HARDENING_COMPILE)
+set(RANGEDRAW_HARDENING_LINK)
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  foreach(flag IN ITEMS -fstack-protector-strong -fstack-clash-protection -fcf-protection)
+    string(MAKE_C_IDENTIFIER "RANGEDRAW_HAVE${flag}" have)
+    check_cxx_compiler_flag("${flag} -Werror" ${have})
+    if(${have})
+      list(APPEND RANGEDRAW_HARDENING_COMPILE ${flag})
+    endif()
+  endforeach()
+  # Fortifying needs optimisation, and a compiler may define it already.
+  list(APPEND RANGEDRAW_HARDENING_COMPILE -Wformat -Werror=format-security
+       $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE$<SEMICOLON>-D_FORTIFY_SOURCE=2>)
+  if(NOT WIN32)
+    check_linker_flag(CXX "LINKER:-z,relro,--fatal-warnings" RANGEDRAW_HAVE_RELRO)
+    if(RANGEDRAW_HAVE_RELRO)
+      list(APPEND RANGEDRAW_HARDENING_LINK LINKER:-z,relro)
+    endif()
+  endif()
+endif()
 
 function(rangedraw_target target)
   target_compile_features(${target} PRIVATE cxx_std_17)
@@ -10,7 +37,8 @@ function(rangedraw_target target)
   if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_compile_options(${target} PRIVATE
       -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow
-      $<$<BOOL:${RANGEDRAW_WARNINGS_AS_ERRORS}>:-Werror>)
+      $<$<BOOL:${RANGEDRAW_WARNINGS_AS_ERRORS}>:-Werror> ${RANGEDRAW_HARDENING_COMPILE})
+    target_link_options(${target} PRIVATE ${RANGEDRAW_HARDENING_LINK})
     if(RANGEDRAW_SANITIZE)
       set(sanitize -fsanitize=address,undefined -fno-sanitize-recover=all
                    -fno-omit-frame-pointer)

@@ -5,6 +5,12 @@
 #include <iostream>
 #include <string>
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 #include "range_draw.h"
 
 namespace {
@@ -24,16 +30,31 @@ int fail(const char* what, int code) {
   return 1;
 }
 
+// Closes the descriptor under standard output. Some file systems (NFS,
+// quotas) report a failed write only here, so the nine lines are not known
+// to have landed until it succeeds. Every line was flushed, so the stream's
+// own buffer is empty and nothing is written to the descriptor after this.
+int closeOutput() {
+#ifdef _WIN32
+  return ::_close(1);
+#else
+  return ::close(STDOUT_FILENO);
+#endif
+}
+
 }  // namespace
 
 int main() {
+  // Cleared before the prompt, not after it: where standard output is not
+  // buffered (a character device under the Windows C runtime) the prompt is
+  // written here and its failure's cause must survive until it is reported.
+  errno = 0;
   // No flush here: std::cin is tied to std::cout, so the prompt shows
   // before the program waits for input.
   std::cout << "Enter two integers: ";
 
   std::int32_t num1 = 0;
   std::int32_t num2 = 0;
-  errno = 0;
   const bool gotBoth = static_cast<bool>(std::cin >> num1 >> num2);
   // Whatever failed in there set errno: a read, or the prompt's flush through
   // the tie. Reads that succeed or reach the end leave it alone.
@@ -59,6 +80,9 @@ int main() {
     if (!std::cout) {
       return fail("write error", errno);
     }
+  }
+  if (closeOutput() != 0) {
+    return fail("write error", errno);
   }
   return 0;
 }

@@ -32,7 +32,7 @@ for message in "$input_error" "$read_error" "$write_error"; do
   if [[ $message != rangedraw:* ]]; then
     echo "the program did not print an error message: '$message'"
     fail=1
-  elif ! grep -qxF -- "$message" <<<"$(sed 's/^ *//' <<<"$text")"; then
+  elif ! awk '{ sub(/^ +/, ""); print }' <<<"$text" | grep -xF -- "$message" >/dev/null; then
     echo "the page does not quote: $message"
     fail=1
   fi

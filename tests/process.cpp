@@ -1,12 +1,20 @@
 #include "process.h"
 
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <poll.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -45,7 +53,78 @@ long writeCalls(pid_t pid) {
   return -1;
 }
 
+#if defined(__x86_64__)
+constexpr std::uint32_t kAuditArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+constexpr std::uint32_t kAuditArch = AUDIT_ARCH_AARCH64;
+#elif defined(__riscv) && __riscv_xlen == 64
+constexpr std::uint32_t kAuditArch = AUDIT_ARCH_RISCV64;
+#else
+constexpr std::uint32_t kAuditArch = 0;  // no filter for this architecture
+#endif
+
+// Makes every later close(1) of this process and what it execs fail with
+// EIO; other calls, and close on other descriptors, pass.
+bool failCloseOfStdout() {
+  if (kAuditArch == 0) {
+    return false;
+  }
+  // The descriptor is the low half of the first argument on these
+  // little-endian machines.
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kAuditArch, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_close, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 1, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EIO & SECCOMP_RET_DATA)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+std::string readAll(int fd) {
+  std::string text;
+  char buf[4096];
+  off_t at = 0;
+  for (;;) {
+    const ssize_t n = ::pread(fd, buf, sizeof buf, at);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    check(n >= 0, "pread");
+    if (n == 0) {
+      return text;
+    }
+    text.append(buf, static_cast<std::size_t>(n));
+    at += n;
+  }
+}
+
 }  // namespace
+
+Child::Child(Child&& other) noexcept
+    : pid(other.pid), in(other.in), out(other.out), err(other.err), file(other.file) {
+  other.pid = -1;
+  other.in = other.out = other.err = other.file = -1;
+}
+
+Child::~Child() {
+  closeFd(in);
+  closeFd(out);
+  closeFd(err);
+  closeFd(file);
+  if (pid > 0) {
+    ::kill(pid, SIGKILL);
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    pid = -1;
+  }
+}
 
 Child spawn(const std::vector<std::string>& args, const Launch& setup) {
   const Output output = setup.output;
@@ -67,6 +146,13 @@ Child spawn(const std::vector<std::string>& args, const Launch& setup) {
   if (output == Output::devFull) {
     devFull = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
     check(devFull >= 0, "open /dev/full");
+  }
+  int file = -1;
+  if (output == Output::file) {
+    char path[] = "/tmp/rangedraw-output-XXXXXX";
+    file = ::mkostemp(path, O_CLOEXEC);
+    check(file >= 0, "mkostemp");
+    ::unlink(path);
   }
 
   std::vector<std::string> argv0{RANGEDRAW_PATH};
@@ -94,6 +180,9 @@ Child spawn(const std::vector<std::string>& args, const Launch& setup) {
       case Output::pipe:
         ::dup2(out[1], 1);
         break;
+      case Output::file:
+        ::dup2(file, 1);
+        break;
       case Output::devFull:
         ::dup2(devFull, 1);
         break;
@@ -102,6 +191,17 @@ Child spawn(const std::vector<std::string>& args, const Launch& setup) {
         break;
     }
     ::dup2(err[1], 2);
+    if (setup.fileSizeLimit >= 0) {
+      const rlimit limit{static_cast<rlim_t>(setup.fileSizeLimit),
+                         static_cast<rlim_t>(setup.fileSizeLimit)};
+      if (std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || ::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+        ::_exit(127);
+      }
+    }
+    // Last, so that nothing before exec meets the filter.
+    if (setup.closeOutputFails && !failCloseOfStdout()) {
+      ::_exit(kNoSeccomp);
+    }
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
@@ -120,6 +220,7 @@ Child spawn(const std::vector<std::string>& args, const Launch& setup) {
   child.pid = pid;
   child.in = in[1];
   child.err = err[0];
+  child.file = file;
   if (output == Output::pipe) {
     child.out = out[0];
   } else {
@@ -207,6 +308,10 @@ Outcome finish(Child& child, const std::string& input) {
     check(errno == EINTR, "waitpid");
   }
   child.pid = -1;
+  if (child.file >= 0) {
+    outcome.out = readAll(child.file);
+    closeFd(child.file);
+  }
   if (WIFEXITED(status)) {
     outcome.status = WEXITSTATUS(status);
   } else if (WIFSIGNALED(status)) {

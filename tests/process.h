@@ -8,7 +8,9 @@
 
 // Runs the built program as a child process over real pipes.
 
-enum class Output { pipe, devFull, closed };
+// pipe: a pipe the test reads; file: an unlinked temporary file, read back
+// once the child has ended; devFull: /dev/full; closed: no descriptor 1.
+enum class Output { pipe, file, devFull, closed };
 
 // What the child starts with. By default: pipes on all three streams and
 // SIGPIPE at its default action, as from a shell.
@@ -17,19 +19,38 @@ struct Launch {
   int stdinFd = -1;          // read this descriptor instead of a pipe
   bool stdinClosed = false;  // start with no standard input at all
   bool ignoreSigpipe = false;
+  // Limit the size of files the child writes (RLIMIT_FSIZE), with SIGXFSZ
+  // ignored so that a write past it fails with EFBIG. -1: no limit.
+  long fileSizeLimit = -1;
+  // Make close(1) fail with EIO, through a seccomp filter installed just
+  // before exec. Where no filter can be installed the child exits with
+  // kNoSeccomp.
+  bool closeOutputFails = false;
 };
 
+constexpr int kNoSeccomp = 125;
+
+// A running child. A test that fails or times out before finish() leaves it
+// to the destructor, which kills and reaps it, so no child outlives a test.
 struct Child {
   pid_t pid = -1;
-  int in = -1;   // write end of the child's standard input (-1 if it has none)
-  int out = -1;  // read end of its standard output (-1 unless Output::pipe)
-  int err = -1;  // read end of its standard error
+  int in = -1;    // write end of the child's standard input (-1 if it has none)
+  int out = -1;   // read end of its standard output (-1 unless Output::pipe)
+  int err = -1;   // read end of its standard error
+  int file = -1;  // its standard output file (-1 unless Output::file)
+
+  Child() = default;
+  Child(Child&& other) noexcept;
+  Child& operator=(Child&&) = delete;
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  ~Child();
 };
 
 struct Outcome {
   int status = -1;  // exit status, or -1 if a signal ended the child
   int signal = 0;   // the signal that ended it, or 0
-  std::string out;
+  std::string out;  // what reached the pipe or the file of Output::file
   std::string err;
   // write() calls the kernel accepted for a descriptor (failed ones on /dev/full
   // and on a broken pipe count; those on a closed descriptor do not), or -1

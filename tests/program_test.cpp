@@ -92,7 +92,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Good{"leading_zeros_are_decimal", "007 010\n", 7, 10, {}},
                       Good{"widest", "-2147483648 2147483647\n", INT32_MIN, INT32_MAX, {}},
                       Good{"widest_swapped", "2147483647 -2147483648\n", INT32_MAX, INT32_MIN, {}},
-                      Good{"arguments_ignored", "1 6\n", 1, 6, {"--help", "-n", "5", "x"}}),
+                      Good{"arguments_ignored", "1 6\n", 1, 6, {"--help", "-n", "5", "x"}},
+                      // As input files from Windows come.
+                      Good{"crlf_line_ends", "1\r\n6\r\n", 1, 6, {}},
+                      Good{"nul_after_second", std::string("1 6\0 9\n", 7), 1, 6, {}}),
     [](const ::testing::TestParamInfo<Good>& param) { return std::string(param.param.name); });
 
 TEST(Program, EqualBoundsRunIsExact) {
@@ -117,7 +120,12 @@ INSTANTIATE_TEST_SUITE_P(Runs, BadInput,
                          ::testing::Values("", "  \n\n", "abc", "abc 1\n", "1", "1\n", "1 x\n",
                                            "1,6\n", "0x10 5\n", "2147483648 1\n", "1 -2147483649\n",
                                            "99999999999999999999 1\n", "1 -99999999999999999999\n",
-                                           "-\n", "- 5\n", "1 +\n", "+ 1 2\n", "1.5 2\n"));
+                                           "-\n", "- 5\n", "1 +\n", "+ 1 2\n", "1.5 2\n",
+                                           // NUL is no white space.
+                                           std::string("1\0 6\n", 5),
+                                           std::string("\0"
+                                                       "1 6\n",
+                                                       5)));
 
 TEST(Program, LeavesWhatFollowsTheSecondIntegerInAFile) {
   // A command run after this one on the same file must start right after
@@ -211,6 +219,40 @@ INSTANTIATE_TEST_SUITE_P(
                               "rangedraw: write error: Broken pipe", true, 3}),
     [](const ::testing::TestParamInfo<Failure>& param) { return std::string(param.param.name); });
 
+TEST(Program, WriteFailingAfterSomeLinesKeepsThemAndStops) {
+  // Room for the prompt and three lines exactly: the fourth line's write
+  // fails as a whole with EFBIG.
+  const std::string line = "Random # = 4\n";
+  const std::string kept = std::string(kPrompt) + line + line + line;
+  Launch setup;
+  setup.output = Output::file;
+  setup.fileSizeLimit = static_cast<long>(kept.size());
+  const Outcome outcome = run("4 4\n", {}, setup);
+  EXPECT_EQ(outcome.out, kept);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, "rangedraw: write error: File too large\n");
+#ifndef RANGEDRAW_SANITIZED
+  ASSERT_NE(outcome.writes, -1) << "this kernel does not count write() calls in /proc/PID/io";
+  // The prompt, three lines, the failed one, the message: nothing after it.
+  EXPECT_EQ(outcome.writes, 6);
+#endif
+}
+
+TEST(Program, FailedCloseOfStandardOutputIsAWriteError) {
+  Launch setup;
+  setup.closeOutputFails = true;
+  const Outcome outcome = run("4 4\n", {}, setup);
+  if (outcome.status == kNoSeccomp) {
+    GTEST_SKIP() << "no seccomp filter can be installed here (an emulator?), so close(1) cannot "
+                    "be made to fail";
+  }
+  std::string all(kPrompt);
+  for (int i = 0; i < 9; ++i) all += "Random # = 4\n";
+  EXPECT_EQ(outcome.out, all);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, "rangedraw: write error: Input/output error\n");
+}
+
 TEST(Program, ReaderClosingEarlyEndsItBySigpipe) {
   Child child = spawn({});
   ASSERT_EQ(readSome(child.out, kPrompt.size(), 10000), kPrompt);
@@ -259,6 +301,8 @@ TEST(Program, DialogueAtATerminal) {
     ::execl(RANGEDRAW_PATH, RANGEDRAW_PATH, static_cast<char*>(nullptr));
     ::_exit(127);
   }
+  Child guard;  // kills and reaps it if an assertion below ends the test
+  guard.pid = pid;
   // The prompt shows on the terminal while the program waits for the user.
   EXPECT_EQ(readSome(master, kPrompt.size(), 10000), kPrompt);
   std::string screen;
@@ -275,6 +319,7 @@ TEST(Program, DialogueAtATerminal) {
   ::close(master);
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  guard.pid = -1;
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
