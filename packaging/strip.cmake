@@ -1,5 +1,11 @@
 # Run by cpack on the staged files, before it packs them: strips the program
 # as Debian's own tools do, dropping the compilers' notes in .comment too.
+# A Windows program comes stripped from its link, which leaves no time in its
+# header; strip would put the time of its own run there.
+file(GLOB_RECURSE windows_programs "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*rangedraw.exe")
+if(windows_programs)
+  return()
+endif()
 file(GLOB_RECURSE programs "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/bin/rangedraw"
      "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/bin/rangedraw")
 if(NOT programs)
