@@ -84,7 +84,7 @@ int main() {
   // after it: the C library does this at exit on POSIX, the Windows C
   // runtime does not. Elsewhere (a pipe, a console) it fails and changes
   // nothing.
-  std::fseek(stdin, 0, SEEK_CUR);
+  static_cast<void>(std::fseek(stdin, 0, SEEK_CUR));
 #endif
 
   for (std::int32_t line = 1; line < 10; ++line) {

@@ -10,7 +10,7 @@
 namespace {
 
 struct BinaryStdout {
-  BinaryStdout() { _setmode(_fileno(stdout), _O_BINARY); }
+  BinaryStdout() noexcept { _setmode(_fileno(stdout), _O_BINARY); }
 };
 
 const BinaryStdout binaryStdout;

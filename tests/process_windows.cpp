@@ -41,7 +41,10 @@ void closeFd(int& fd) {
   }
 }
 
-HANDLE handleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
+// The C runtime hands out its handles as integers.
+HANDLE handleOf(int fd) {
+  return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));  // NOLINT(performance-no-int-to-ptr)
+}
 
 // Gives the parent's end of a pipe to the C runtime as a descriptor.
 int descriptorOf(HANDLE h, int flags) {

@@ -33,14 +33,15 @@ namespace {
 #ifdef _WIN32
 // The Windows C runtime writes standard output and standard error in text
 // mode, which ends every line with CR LF.
-constexpr const char* kEol = "\r\n";
+#define RANGEDRAW_EOL "\r\n"
 #else
-constexpr const char* kEol = "\n";
+#define RANGEDRAW_EOL "\n"
 #endif
+constexpr const char* kEol = RANGEDRAW_EOL;
 
 constexpr std::string_view kPrompt = "Enter two integers: ";
-const std::string kInputError =
-    std::string("rangedraw: expected two integers between -2147483648 and 2147483647") + kEol;
+constexpr std::string_view kInputError =
+    "rangedraw: expected two integers between -2147483648 and 2147483647" RANGEDRAW_EOL;
 
 // The exact output of a run seeded with seed, each line ended with eol.
 std::string expectedOutput(std::time_t seed, std::int32_t num1, std::int32_t num2,
@@ -218,7 +219,7 @@ class StreamFailure : public ::testing::TestWithParam<Failure> {
       ::close(child.out);
       child.out = -1;
     }
-    const Outcome outcome = finish(child, "1 6\n");
+    Outcome outcome = finish(child, "1 6\n");
     if (fd >= 0) {
       ::close(fd);
     }
