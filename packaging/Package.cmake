@@ -1,11 +1,22 @@
-# The two release packages, made with CPack from this build:
-#   cpack -G DEB  a Debian package (link the build static-runtime: Debian
-#                 forbids a statically linked C library in a package)
-#   cpack -G TGZ  a tarball with one top folder, for any Linux of this
-#                 architecture (link the build static)
-# packaging/release makes both. What each installs is chosen by component:
+# The release packages, made with CPack from this build:
+#   cpack -G DEB       a Debian package (link the build static-runtime:
+#                      Debian forbids a statically linked C library in a
+#                      package)
+#   cpack -G External  the archive for any system of this target's kind:
+#                      rangedraw-VERSION-linux-MACHINE.tar.gz (link the build
+#                      static), or rangedraw-VERSION-windows-MACHINE.zip,
+#                      both made by archive.cmake
+# packaging/release makes them. What each installs is chosen by component:
 # "program" and "man" are what `cmake --install` installs; "deb" and
 # "tarball" hold the files that only one package carries.
+#
+# Every package is the same, byte for byte, wherever and whenever it is made:
+# its time stamps are SOURCE_DATE_EPOCH, or where that is not set the release
+# date of the newest NEWS.md entry (an unpacked source release has no git
+# history to take a date from); modes.cmake evens out the modes that the
+# umask left on the staged files; post-build.cmake makes the Debian
+# package's size field and container independent of the file system and the
+# umask, and copies each package into dist/.
 
 set(RANGEDRAW_MAINTAINER "rangedraw developers <devel@rangedraw.invalid>"
     CACHE STRING "Maintainer named in the Debian package")
@@ -50,11 +61,51 @@ endif()
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md DESTINATION .
         COMPONENT tarball EXCLUDE_FROM_ALL)
 
+# For packaging/release, which stamps the source release with it too.
+set(RANGEDRAW_RELEASE_EPOCH ${RANGEDRAW_RELEASE_EPOCH}
+    CACHE INTERNAL "The release date at 00:00 UTC, in seconds since the epoch")
+
+set(RANGEDRAW_DIST_DIR ${PROJECT_SOURCE_DIR}/dist
+    CACHE PATH "Folder into which cpack copies the packages it makes")
+
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${PROJECT_DESCRIPTION})
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/strip.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/strip.cmake
+                            ${CMAKE_CURRENT_LIST_DIR}/modes.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/post-build.cmake)
+# A bare `cpack` makes the archive.
+set(CPACK_GENERATOR External)
 
-# Debian package.
+# Debian package: rangedraw_VERSION_ARCH.deb. The architecture is the
+# target's: CPACK_DEBIAN_PACKAGE_ARCHITECTURE where it is set (on the
+# command line, in a preset or a toolchain file), else dpkg's own for a
+# native build, else Debian's name for CMAKE_SYSTEM_PROCESSOR.
+if(NOT CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+  find_program(RANGEDRAW_DPKG dpkg)
+  mark_as_advanced(RANGEDRAW_DPKG)
+  if(NOT CMAKE_CROSSCOMPILING AND RANGEDRAW_DPKG)
+    execute_process(COMMAND ${RANGEDRAW_DPKG} --print-architecture
+                    OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE
+                    OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  else()
+    string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" processor)
+    set(debian_names x86_64=amd64 amd64=amd64 aarch64=arm64 arm64=arm64 riscv64=riscv64
+                     i386=i386 i486=i386 i586=i386 i686=i386 ppc64le=ppc64el s390x=s390x)
+    foreach(pair IN LISTS debian_names)
+      if(pair MATCHES "^${processor}=(.*)$")
+        set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${CMAKE_MATCH_1})
+      endif()
+    endforeach()
+    if(processor MATCHES "^armv7" AND CMAKE_CXX_LIBRARY_ARCHITECTURE MATCHES "hf$")
+      set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE armhf)
+    endif()
+  endif()
+endif()
+if(NOT CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+  message(STATUS "rangedraw: no Debian architecture for '${CMAKE_SYSTEM_PROCESSOR}'; "
+                 "set CPACK_DEBIAN_PACKAGE_ARCHITECTURE to make the Debian package")
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE unknown)
+endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${RANGEDRAW_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
@@ -65,10 +116,28 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 file(READ ${CMAKE_CURRENT_LIST_DIR}/description.txt CPACK_DEBIAN_PACKAGE_DESCRIPTION)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 
-# Tarball: rangedraw-VERSION-linux-MACHINE.tar.gz, one top folder
-# rangedraw-VERSION/.
+# Archive: rangedraw-VERSION-SYSTEM-MACHINE with one top folder
+# rangedraw-VERSION/; a zip for Windows, a gzipped tarball elsewhere.
 string(TOLOWER ${CMAKE_SYSTEM_NAME} system)
-set(RANGEDRAW_TARBALL_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${system}-${CMAKE_SYSTEM_PROCESSOR})
+set(RANGEDRAW_ARCHIVE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${system}-${CMAKE_SYSTEM_PROCESSOR})
+if(WIN32)
+  set(RANGEDRAW_ARCHIVE_KIND zip)
+else()
+  set(RANGEDRAW_ARCHIVE_KIND tar.gz)
+endif()
+find_program(RANGEDRAW_READELF NAMES ${CMAKE_READELF} readelf)
+find_program(RANGEDRAW_GROFF groff)
+mark_as_advanced(RANGEDRAW_READELF RANGEDRAW_GROFF)
+set(CPACK_EXTERNAL_ENABLE_STAGING ON)
+set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/archive.cmake)
+
+# What each generator's package is called, for packaging/release to check
+# dist/ against.
+set(RANGEDRAW_PACKAGE_DEB
+    ${PROJECT_NAME}_${PROJECT_VERSION}_${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}.deb
+    CACHE INTERNAL "The file that cpack -G DEB makes")
+set(RANGEDRAW_PACKAGE_External ${RANGEDRAW_ARCHIVE_NAME}.${RANGEDRAW_ARCHIVE_KIND}
+    CACHE INTERNAL "The file that cpack -G External makes")
 
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackOptions.cmake)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/CPackOptions.cmake.in ${CPACK_PROJECT_CONFIG_FILE} @ONLY)

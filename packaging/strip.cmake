@@ -1,7 +1,7 @@
 # Run by cpack on the staged files, before it packs them: strips the program
 # as Debian's own tools do, dropping the compilers' notes in .comment too.
-# A Windows program comes stripped from its link, which leaves no time in its
-# header; strip would put the time of its own run there.
+# A Windows program comes stripped from its link, as the very file the tests
+# ran; strip would also write a time (SOURCE_DATE_EPOCH's) into its header.
 file(GLOB_RECURSE windows_programs "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*rangedraw.exe")
 if(windows_programs)
   return()

@@ -15,13 +15,13 @@ trap 'rm -rf "$prefix"' EXIT
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
 fail=0
 
-want=$'rangedraw.exe\nshare/man/man1/rangedraw.1'
+want=$'bin/rangedraw.exe\nshare/man/man1/rangedraw.1'
 got=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
 if [[ $got != "$want" ]]; then
   printf 'installed files:\n%s\nexpected:\n%s\n' "$got" "$want"
   fail=1
 fi
-program=$prefix/rangedraw.exe
+program=$prefix/bin/rangedraw.exe
 
 # The installed program runs. Every line ends in CR LF; the x keeps the
 # last one from being cut by the command substitution.
