@@ -6,7 +6,9 @@
 
 # Sets <out> to one path that, exec'd with arguments, runs <target> with them.
 function(rangedraw_launcher target out)
-  if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
+  # A Windows program starts another itself, inside wine, and could not run
+  # a shell script anyway.
+  if(NOT CMAKE_CROSSCOMPILING_EMULATOR OR WIN32)
     set(${out} $<TARGET_FILE:${target}> PARENT_SCOPE)
     return()
   endif()

@@ -52,6 +52,12 @@ endmacro()
 # or shared) and RANGEDRAW_LINK_KIND to the executable that makes
 # (static-pie, static-non-pie, static-runtime or shared).
 function(rangedraw_link target)
+  if(WIN32)
+    rangedraw_link_windows(${target})
+    set(RANGEDRAW_LINK_EFFECTIVE ${RANGEDRAW_LINK_EFFECTIVE} PARENT_SCOPE)
+    set(RANGEDRAW_LINK_KIND ${RANGEDRAW_LINK_EFFECTIVE} PARENT_SCOPE)
+    return()
+  endif()
   set(mode ${RANGEDRAW_LINK})
   if(RANGEDRAW_SANITIZE AND NOT mode STREQUAL "shared")
     # The sanitizer runtimes bring the shared C++ runtime with them; a second,
@@ -113,4 +119,26 @@ function(rangedraw_link target)
   endif()
   set(RANGEDRAW_LINK_EFFECTIVE ${mode} PARENT_SCOPE)
   set(RANGEDRAW_LINK_KIND ${kind} PARENT_SCOPE)
+endfunction()
+
+# Windows (MinGW-w64). The C library there is the system's msvcrt.dll, which
+# with KERNEL32.dll comes with every Windows; MinGW's own runtime DLLs
+# (libstdc++, libgcc, winpthread) do not, so both static modes link them in
+# with -static, and the program needs nothing but the system's DLLs.
+function(rangedraw_link_windows target)
+  if(RANGEDRAW_LINK STREQUAL "shared")
+    message(FATAL_ERROR "RANGEDRAW_LINK=shared: a Windows rangedraw would need MinGW's runtime "
+                        "DLLs beside it, which neither Windows nor the tests' wine provide; "
+                        "use static")
+  endif()
+  # Address-space randomisation, 64-bit wide, and no code in data pages
+  # (DYNAMIC_BASE, HIGH_ENTROPY_VA, NX_COMPAT), asked for even where the
+  # linker would not set them itself. No link time in the header, so that
+  # the same sources give the same bytes. Optimised builds are stripped as
+  # they are linked: strip would stamp the time of its run into the header,
+  # and the program the tests run is then the very one that is shipped.
+  target_link_options(${target} PRIVATE -static -Wl,--gc-sections -Wl,--dynamicbase
+                      -Wl,--high-entropy-va -Wl,--nxcompat -Wl,--no-insert-timestamp
+                      $<$<NOT:$<CONFIG:Debug>>:-s>)
+  set(RANGEDRAW_LINK_EFFECTIVE ${RANGEDRAW_LINK} PARENT_SCOPE)
 endfunction()

@@ -18,6 +18,11 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     check_cxx_compiler_flag("${flag} -Werror" ${have})
     if(${have})
       list(APPEND RANGEDRAW_HARDENING_COMPILE ${flag})
+      if(WIN32 AND flag MATCHES "^-fstack-protector")
+        # MinGW's guard and its failure handler are in libssp, which the
+        # driver links only when it sees the flag at link time too.
+        list(APPEND RANGEDRAW_HARDENING_LINK ${flag})
+      endif()
     endif()
   endforeach()
   # Fortifying needs optimisation, and a compiler may define it already.

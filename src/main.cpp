@@ -6,6 +6,7 @@
 #include <string>
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
 #else
 #include <unistd.h>
@@ -45,6 +46,13 @@ int closeOutput() {
 }  // namespace
 
 int main() {
+#ifdef _WIN32
+  // Input in binary mode: in text mode the Windows C runtime counts each LF
+  // left in its buffer as CR LF, so its position in a file whose lines end
+  // in LF alone, which the fseek below relies on, is wrong. A CR is white
+  // space to the number reads anyway.
+  _setmode(_fileno(stdin), _O_BINARY);
+#endif
   // Cleared before the prompt, not after it: where standard output is not
   // buffered (a character device under the Windows C runtime) the prompt is
   // written here and its failure's cause must survive until it is reported.
@@ -70,6 +78,14 @@ int main() {
     // failed read after the second integer overwrote it.
     return fail("write error", std::ferror(stdin) != 0 ? 0 : readCode);
   }
+#ifdef _WIN32
+  // Hands back to a seekable input what the stream read ahead past the
+  // second integer, so that whoever reads the same file next starts right
+  // after it: the C library does this at exit on POSIX, the Windows C
+  // runtime does not. Elsewhere (a pipe, a console) it fails and changes
+  // nothing.
+  static_cast<void>(std::fseek(stdin, 0, SEEK_CUR));
+#endif
 
   for (std::int32_t line = 1; line < 10; ++line) {
     const std::int32_t value = drawInRange(num1, num2);

@@ -146,6 +146,9 @@ Child spawn(const std::vector<std::string>& args, const Launch& setup) {
   if (output == Output::devFull) {
     devFull = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
     check(devFull >= 0, "open /dev/full");
+  } else if (output == Output::readOnly) {
+    devFull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    check(devFull >= 0, "open /dev/null");
   }
   int file = -1;
   if (output == Output::file) {
@@ -184,6 +187,7 @@ Child spawn(const std::vector<std::string>& args, const Launch& setup) {
         ::dup2(file, 1);
         break;
       case Output::devFull:
+      case Output::readOnly:
         ::dup2(devFull, 1);
         break;
       case Output::closed:

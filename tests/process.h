@@ -9,8 +9,9 @@
 // Runs the built program as a child process over real pipes.
 
 // pipe: a pipe the test reads; file: an unlinked temporary file, read back
-// once the child has ended; devFull: /dev/full; closed: no descriptor 1.
-enum class Output { pipe, file, devFull, closed };
+// once the child has ended; devFull: /dev/full; readOnly: a descriptor open
+// for reading only; closed: no descriptor 1.
+enum class Output { pipe, file, devFull, readOnly, closed };
 
 // What the child starts with. By default: pipes on all three streams and
 // SIGPIPE at its default action, as from a shell.
@@ -38,6 +39,9 @@ struct Child {
   int out = -1;   // read end of its standard output (-1 unless Output::pipe)
   int err = -1;   // read end of its standard error
   int file = -1;  // its standard output file (-1 unless Output::file)
+#ifdef _WIN32
+  void* process = nullptr;  // its process handle; pid is its process id
+#endif
 
   Child() = default;
   Child(Child&& other) noexcept;

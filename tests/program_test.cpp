@@ -2,14 +2,22 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
 #include <pty.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#endif
 
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <ostream>
@@ -22,13 +30,22 @@
 
 namespace {
 
+#ifdef _WIN32
+// The Windows C runtime writes standard output and standard error in text
+// mode, which ends every line with CR LF.
+#define RANGEDRAW_EOL "\r\n"
+#else
+#define RANGEDRAW_EOL "\n"
+#endif
+constexpr const char* kEol = RANGEDRAW_EOL;
+
 constexpr std::string_view kPrompt = "Enter two integers: ";
 constexpr std::string_view kInputError =
-    "rangedraw: expected two integers between -2147483648 and 2147483647\n";
+    "rangedraw: expected two integers between -2147483648 and 2147483647" RANGEDRAW_EOL;
 
 // The exact output of a run seeded with seed, each line ended with eol.
 std::string expectedOutput(std::time_t seed, std::int32_t num1, std::int32_t num2,
-                           const std::string& eol = "\n") {
+                           const std::string& eol = kEol) {
   std::string text;
   for (const std::int32_t v : expectedDraws(static_cast<unsigned>(seed), num1, num2, 9)) {
     text += "Random # = " + std::to_string(v) + eol;
@@ -102,7 +119,7 @@ TEST(Program, EqualBoundsRunIsExact) {
   // Needs no clock: every line is the one value.
   const Outcome outcome = run("4 4\n");
   std::string want(kPrompt);
-  for (int i = 0; i < 9; ++i) want += "Random # = 4\n";
+  for (int i = 0; i < 9; ++i) want += std::string("Random # = 4") + kEol;
   EXPECT_EQ(outcome.out, want);
   EXPECT_EQ(outcome.status, 0);
 }
@@ -133,9 +150,13 @@ TEST(Program, LeavesWhatFollowsTheSecondIntegerInAFile) {
   std::string path = ::testing::TempDir() + "rangedraw-input-XXXXXX";
   const int fd = ::mkstemp(path.data());
   ASSERT_GE(fd, 0);
+#ifndef _WIN32
   ::unlink(path.c_str());
+#endif
   const std::string text = "1 6abc\nthe rest\n";
-  ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  // The count is an unsigned int for Windows' write().
+  ASSERT_EQ(::write(fd, text.data(), static_cast<unsigned>(text.size())),
+            static_cast<ssize_t>(text.size()));
   ASSERT_EQ(::lseek(fd, 0, SEEK_SET), 0);
 
   Launch setup;
@@ -145,6 +166,25 @@ TEST(Program, LeavesWhatFollowsTheSecondIntegerInAFile) {
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 3);
   ::close(fd);
+#ifdef _WIN32
+  ::_unlink(path.c_str());  // Windows removes no file that is still open
+#endif
+}
+
+// Opens path, which may be a directory, for reading, as a descriptor of the
+// C runtime.
+int openForReading(const char* path) {
+#ifdef _WIN32
+  // Only this flag gives a handle on a directory.
+  const HANDLE h = ::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    return -1;
+  }
+  return ::_open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY);
+#else
+  return ::open(path, O_RDONLY | O_CLOEXEC);
+#endif
 }
 
 // A stream that fails under the program: each case names the cause the
@@ -162,41 +202,87 @@ struct Failure {
 
 std::ostream& operator<<(std::ostream& os, const Failure& f) { return os << f.name; }
 
-class StreamFailure : public ::testing::TestWithParam<Failure> {};
+class StreamFailure : public ::testing::TestWithParam<Failure> {
+ protected:
+  // Runs the case with "1 6" as input; out gets all that reached stdout.
+  static Outcome runCase(const Failure& f, std::string& out) {
+    Launch setup = f.setup;
+    int fd = -1;
+    if (f.stdinPath != nullptr) {
+      fd = openForReading(f.stdinPath);
+      EXPECT_GE(fd, 0) << f.stdinPath;
+      setup.stdinFd = fd;
+    }
+    Child child = spawn({}, setup);
+    if (f.readerGoes) {
+      out = readSome(child.out, kPrompt.size(), 10000);
+      ::close(child.out);
+      child.out = -1;
+    }
+    Outcome outcome = finish(child, "1 6\n");
+    if (fd >= 0) {
+      ::close(fd);
+    }
+    out += outcome.out;
+    return outcome;
+  }
+};
 
 TEST_P(StreamFailure, NamesTheCauseAndWritesNoResultLine) {
   const Failure f = GetParam();
-  Launch setup = f.setup;
-  int fd = -1;
-  if (f.stdinPath != nullptr) {
-    fd = ::open(f.stdinPath, O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0) << f.stdinPath;
-    setup.stdinFd = fd;
-  }
-  Child child = spawn({}, setup);
   std::string out;
-  if (f.readerGoes) {
-    out = readSome(child.out, kPrompt.size(), 10000);
-    ::close(child.out);
-    child.out = -1;
-  }
-  const Outcome outcome = finish(child, "1 6\n");
-  if (fd >= 0) {
-    ::close(fd);
-  }
-  out += outcome.out;
-
+  const Outcome outcome = runCase(f, out);
   EXPECT_EQ(outcome.signal, 0);
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.err, f.message + "\n");
+  EXPECT_EQ(outcome.err, f.message + kEol);
   EXPECT_EQ(out, f.promptShows ? kPrompt : "");
-#ifndef RANGEDRAW_SANITIZED  // a sanitizer's runtime makes write() calls of its own
+}
+
+TEST_P(StreamFailure, MakesNoWriteAfterTheFailure) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows keeps no count of a process's writes";
+#elif defined(RANGEDRAW_SANITIZED)
+  GTEST_SKIP() << "a sanitizer's runtime makes write() calls of its own";
+#else
+  const Failure f = GetParam();
+  std::string out;
+  const Outcome outcome = runCase(f, out);
   ASSERT_NE(outcome.writes, -1) << "this kernel does not count write() calls in /proc/PID/io";
   // More would mean it went on drawing and writing after the failure.
   EXPECT_EQ(outcome.writes, f.writes);
 #endif
 }
 
+#ifdef _WIN32
+// The reasons in the words of the C runtime the program uses, which maps
+// each system error to an errno value of its own.
+std::string reason(const char* what, int code) {
+  return std::string("rangedraw: ") + what + ": " + std::strerror(code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, StreamFailure,
+    ::testing::Values(
+        // ReadFile on a directory fails with ERROR_INVALID_FUNCTION.
+        Failure{"stdin_is_a_directory", ".", {}, false, reason("read error", EINVAL), true, -1},
+        // Started without a standard input handle.
+        Failure{"stdin_closed", nullptr, Launch{Output::pipe, -1, /*stdinClosed=*/true}, false,
+                reason("read error", EBADF), true, -1},
+        // wine's view of the host's /dev/full: ERROR_DISK_FULL. An unbuffered
+        // device to the C runtime, so the prompt's own write is the one that
+        // fails, before the input is read.
+        Failure{"stdout_full", nullptr, Launch{Output::devFull}, false,
+                reason("write error", ENOSPC), false, -1},
+        // ERROR_ACCESS_DENIED, which the C runtime reports as EBADF.
+        Failure{"stdout_read_only", nullptr, Launch{Output::readOnly}, false,
+                reason("write error", EBADF), false, -1},
+        Failure{"stdout_closed", nullptr, Launch{Output::closed}, false,
+                reason("write error", EBADF), false, -1},
+        // No SIGPIPE on Windows: the write to a pipe without a reader fails
+        // with ERROR_NO_DATA.
+        Failure{"reader_gone", nullptr, {}, true, reason("write error", EINVAL), true, -1}),
+    [](const ::testing::TestParamInfo<Failure>& param) { return std::string(param.param.name); });
+#else
 INSTANTIATE_TEST_SUITE_P(
     Runs, StreamFailure,
     ::testing::Values(Failure{"stdin_is_a_directory",
@@ -211,6 +297,9 @@ INSTANTIATE_TEST_SUITE_P(
                               "rangedraw: read error: Bad file descriptor", true, 2},
                       Failure{"stdout_full", nullptr, Launch{Output::devFull}, false,
                               "rangedraw: write error: No space left on device", false, 2},
+                      // Refused before the kernel counts the call.
+                      Failure{"stdout_read_only", nullptr, Launch{Output::readOnly}, false,
+                              "rangedraw: write error: Bad file descriptor", false, 1},
                       // A write on a closed descriptor never reaches the kernel's count.
                       Failure{"stdout_closed", nullptr, Launch{Output::closed}, false,
                               "rangedraw: write error: Bad file descriptor", false, 1},
@@ -218,8 +307,13 @@ INSTANTIATE_TEST_SUITE_P(
                               Launch{Output::pipe, -1, false, /*ignoreSigpipe=*/true}, true,
                               "rangedraw: write error: Broken pipe", true, 3}),
     [](const ::testing::TestParamInfo<Failure>& param) { return std::string(param.param.name); });
+#endif
 
 TEST(Program, WriteFailingAfterSomeLinesKeepsThemAndStops) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no limit on the size of a process's files (RLIMIT_FSIZE) to make "
+                  "a late write fail";
+#endif
   // Room for the prompt and three lines exactly: the fourth line's write
   // fails as a whole with EFBIG.
   const std::string line = "Random # = 4\n";
@@ -239,6 +333,9 @@ TEST(Program, WriteFailingAfterSomeLinesKeepsThemAndStops) {
 }
 
 TEST(Program, FailedCloseOfStandardOutputIsAWriteError) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no seccomp on Windows, so close(1) cannot be made to fail";
+#endif
   Launch setup;
   setup.closeOutputFails = true;
   const Outcome outcome = run("4 4\n", {}, setup);
@@ -254,6 +351,9 @@ TEST(Program, FailedCloseOfStandardOutputIsAWriteError) {
 }
 
 TEST(Program, ReaderClosingEarlyEndsItBySigpipe) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no SIGPIPE; there the write fails (StreamFailure reader_gone)";
+#else
   Child child = spawn({});
   ASSERT_EQ(readSome(child.out, kPrompt.size(), 10000), kPrompt);
   ::close(child.out);
@@ -261,6 +361,7 @@ TEST(Program, ReaderClosingEarlyEndsItBySigpipe) {
   const Outcome outcome = finish(child, "1 6\n");
   EXPECT_EQ(outcome.signal, SIGPIPE);
   EXPECT_EQ(outcome.err, "");
+#endif
 }
 
 TEST(Program, PromptArrivesBeforeAnyInputIsWritten) {
@@ -294,6 +395,9 @@ TEST(Program, RunsWithinOneSecondRepeatTheirNumbers) {
 }
 
 TEST(Program, DialogueAtATerminal) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs a POSIX pseudo-terminal";
+#else
   int master = -1;
   const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
   ASSERT_GE(pid, 0);
@@ -321,6 +425,7 @@ TEST(Program, DialogueAtATerminal) {
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   guard.pid = -1;
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+#endif
 }
 
 }  // namespace
