@@ -90,7 +90,7 @@ function(rangedraw_read_news news)
 endfunction()
 
 # As a script, prints the release date and its epoch:
-#   cmake -DNEWS=NEWS.md -DPROJECT_VERSION=1.0.0 -P cmake/News.cmake
+#   cmake -DNEWS=NEWS.md -DPROJECT_VERSION=1.1.0 -P cmake/News.cmake
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
   rangedraw_read_news("${NEWS}")
   message("${RANGEDRAW_RELEASE_DATE} ${RANGEDRAW_RELEASE_EPOCH}")
