@@ -25,8 +25,9 @@ function(rangedraw_launcher target out)
     string(APPEND words " '${word}'")
   endforeach()
   file(GENERATE OUTPUT ${script}
-       CONTENT "#!/bin/sh\n# Runs this build's ${target} (${CMAKE_SYSTEM_PROCESSOR}) here.\n\
-exec${words} '$<TARGET_FILE:${target}>' \"$@\"\n"
+       CONTENT "#!/bin/sh\n# Runs this build's ${target} (${CMAKE_SYSTEM_PROCESSOR}) here, under\n\
+# RANGEDRAW_RUN_WRAPPER (a program of this machine) where that is set.\n\
+exec \${RANGEDRAW_RUN_WRAPPER:+\"\$RANGEDRAW_RUN_WRAPPER\"}${words} '$<TARGET_FILE:${target}>' \"$@\"\n"
        FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                         WORLD_READ WORLD_EXECUTE)
   set(${out} ${script} PARENT_SCOPE)

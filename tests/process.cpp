@@ -1,13 +1,8 @@
 #include "process.h"
 
 #include <fcntl.h>
-#include <linux/audit.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
 #include <poll.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +14,8 @@
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
+
+#include "close_filter.h"
 
 #ifndef RANGEDRAW_PATH
 #error "RANGEDRAW_PATH must name the program under test"
@@ -51,40 +48,6 @@ long writeCalls(pid_t pid) {
     }
   }
   return -1;
-}
-
-#if defined(__x86_64__)
-constexpr std::uint32_t kAuditArch = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-constexpr std::uint32_t kAuditArch = AUDIT_ARCH_AARCH64;
-#elif defined(__riscv) && __riscv_xlen == 64
-constexpr std::uint32_t kAuditArch = AUDIT_ARCH_RISCV64;
-#else
-constexpr std::uint32_t kAuditArch = 0;  // no filter for this architecture
-#endif
-
-// Makes every later close(1) of this process and what it execs fail with
-// EIO; other calls, and close on other descriptors, pass.
-bool failCloseOfStdout() {
-  if (kAuditArch == 0) {
-    return false;
-  }
-  // The descriptor is the low half of the first argument on these
-  // little-endian machines.
-  sock_filter filter[] = {
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kAuditArch, 1, 0),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_close, 0, 3),
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 1, 0, 1),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EIO & SECCOMP_RET_DATA)),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-  };
-  sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
-  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
 std::string readAll(int fd) {
@@ -204,7 +167,16 @@ Child spawn(const std::vector<std::string>& args, const Launch& setup) {
     }
     // Last, so that nothing before exec meets the filter.
     if (setup.closeOutputFails && !failCloseOfStdout()) {
+#ifdef RANGEDRAW_HOST_CLOSE_FAILS
+      // An emulator takes no filter from its guest, but the launcher runs
+      // the emulator under this host program, which installs the filter
+      // where the emulator's own close(1) meets it.
+      if (::setenv("RANGEDRAW_RUN_WRAPPER", RANGEDRAW_HOST_CLOSE_FAILS, 1) != 0) {
+        ::_exit(127);
+      }
+#else
       ::_exit(kNoSeccomp);
+#endif
     }
     ::execv(argv[0], argv.data());
     ::_exit(127);
