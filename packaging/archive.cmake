@@ -13,27 +13,7 @@ set(out "${CPACK_TOPLEVEL_DIRECTORY}/${RANGEDRAW_PACKAGE}")
 set(ENV{LC_ALL} C)
 set(ENV{TZ} UTC)
 
-function(fail)
-  string(JOIN "" text ${ARGN})
-  message(FATAL_ERROR "archive.cmake: ${text}")
-endfunction()
-
-function(find_tool var)
-  find_program(${var} NAMES ${ARGN} NO_CACHE)
-  if(NOT ${var})
-    fail("${ARGV1} not found (Debian: apt-get install ${ARGV1})")
-  endif()
-  set(${var} "${${var}}" PARENT_SCOPE)
-endfunction()
-
-# Runs a command, stopping on failure.
-function(run)
-  execute_process(COMMAND ${ARGN} WORKING_DIRECTORY "${work}" RESULT_VARIABLE status
-                  ERROR_VARIABLE errors)
-  if(NOT status EQUAL 0)
-    fail("${ARGN} failed (${status}): ${errors}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/script-helpers.cmake)
 
 if(RANGEDRAW_SYSTEM STREQUAL "Windows")
   set(program bin/rangedraw.exe)
@@ -76,21 +56,8 @@ if(RANGEDRAW_ARCHIVE_KIND STREQUAL "tar.gz")
   endif()
 
   file(COPY "${staged}/" DESTINATION "${work}/${top}")
-  find_tool(tar gtar tar)
-  find_tool(gzip gzip)
-  execute_process(COMMAND "${tar}" --version OUTPUT_VARIABLE version)
-  if(NOT version MATCHES "GNU tar")
-    fail("${tar} is not GNU tar, which the options below need")
-  endif()
-  execute_process(
-    COMMAND "${tar}" --create --file=- --format=gnu --sort=name "--mtime=@${epoch}"
-            --owner=0 --group=0 --numeric-owner --mode=u=rwX,go=rX --no-acls --no-xattrs "${top}"
-    COMMAND "${gzip}" -9n
-    WORKING_DIRECTORY "${work}" OUTPUT_FILE "${out}" RESULTS_VARIABLE statuses
-    ERROR_VARIABLE errors)
-  if(NOT statuses STREQUAL "0;0")
-    fail("tar | gzip failed (${statuses}): ${errors}")
-  endif()
+  tar_gz("${work}" "${out}" OWNER --sort=name --owner=0 --group=0 --numeric-owner
+         NAMES "${top}")
 elseif(RANGEDRAW_ARCHIVE_KIND STREQUAL "zip")
   # Windows users get the manual page as plain text with CR LF line ends.
   if(NOT RANGEDRAW_GROFF)
@@ -120,9 +87,9 @@ elseif(RANGEDRAW_ARCHIVE_KIND STREQUAL "zip")
   endif()
   find_tool(touch touch)
   find_tool(zip zip)
-  run("${touch}" "--date=@${epoch}" ${members})
+  run("${work}" "${touch}" "--date=@${epoch}" ${members})
   # -X leaves out the owner and the extra time stamps, -D the folder entries.
-  run("${zip}" -X -D -9 -q "${out}" ${members})
+  run("${work}" "${zip}" -X -D -9 -q "${out}" ${members})
 else()
   fail("unknown archive kind '${RANGEDRAW_ARCHIVE_KIND}'")
 endif()

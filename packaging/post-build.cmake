@@ -11,18 +11,7 @@
 set(epoch "$ENV{SOURCE_DATE_EPOCH}")
 set(ENV{LC_ALL} C)
 
-function(fail)
-  string(JOIN "" text ${ARGN})
-  message(FATAL_ERROR "post-build.cmake: ${text}")
-endfunction()
-
-function(run dir)
-  execute_process(COMMAND ${ARGN} WORKING_DIRECTORY "${dir}" RESULT_VARIABLE status
-                  ERROR_VARIABLE errors)
-  if(NOT status EQUAL 0)
-    fail("${ARGN} failed (${status}): ${errors}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/script-helpers.cmake)
 
 # Lists the members of the archive in their order.
 function(list_archive out archive)
@@ -41,8 +30,7 @@ function(even_out_deb deb)
   file(REMOVE_RECURSE "${work}")
   file(MAKE_DIRECTORY "${work}/control" "${work}/data")
   list_archive(members "${deb}")
-  set(names ${members})
-  if(NOT names MATCHES "^debian-binary;control\\.tar\\.gz;data\\.tar\\.[a-z]+$")
+  if(NOT members MATCHES "^debian-binary;control\\.tar\\.gz;data\\.tar\\.[a-z]+$")
     fail("${deb} holds '${members}', not debian-binary, control.tar.gz, data.tar.*")
   endif()
   run("${work}" "${RANGEDRAW_CMAKE}" -E tar xf "${deb}")
@@ -68,23 +56,11 @@ function(even_out_deb deb)
   endif()
   file(WRITE "${work}/control/control" "${fixed}")
 
-  find_program(tar NAMES gtar tar NO_CACHE)
-  find_program(gzip gzip NO_CACHE)
-  if(NOT tar OR NOT gzip)
-    fail("GNU tar and gzip are needed (Debian: apt-get install tar gzip)")
-  endif()
   list_archive(control_members "${work}/control.tar.gz")
   file(REMOVE "${work}/control.tar.gz")
-  execute_process(
-    COMMAND "${tar}" --create --file=- --format=gnu "--mtime=@${epoch}" --owner=root:0
-            --group=root:0 --mode=u=rwX,go=rX --no-acls --no-xattrs --no-recursion
-            ${control_members}
-    COMMAND "${gzip}" -9n
-    WORKING_DIRECTORY "${work}/control" OUTPUT_FILE "${work}/control.tar.gz"
-    RESULTS_VARIABLE statuses ERROR_VARIABLE errors)
-  if(NOT statuses STREQUAL "0;0")
-    fail("tar | gzip failed on the control files (${statuses}): ${errors}")
-  endif()
+  # CPack's order and owner names kept, only the times and modes evened out.
+  tar_gz("${work}/control" "${work}/control.tar.gz" OWNER --owner=root:0 --group=root:0
+         NAMES --no-recursion ${control_members})
 
   # The ar container: each member after a 60-byte header, padded to an even
   # size with a line feed.
@@ -92,7 +68,7 @@ function(even_out_deb deb)
   file(WRITE "${work}/ar-magic" "!<arch>\n")
   file(WRITE "${work}/ar-pad" "\n")
   list(APPEND parts "${work}/ar-magic")
-  foreach(name IN LISTS names)
+  foreach(name IN LISTS members)
     file(SIZE "${work}/${name}" size)
     string(LENGTH "${name}" length)
     if(length GREATER 16)

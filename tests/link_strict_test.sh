@@ -43,7 +43,8 @@ for i in "${!cases[@]}"; do
     printf '%s: configure exited %d; it printed:\n%s\n' "$name" "$status" "$out"
     fail=1
   # CMake wraps its messages: compare with the line breaks taken out.
-  elif ! tr -s ' \n' '  ' <<<"$out" | grep -qF -- "$want_text"; then
+  # grep reads all of it (no -q), so tr is never cut off by a closed pipe.
+  elif ! tr -s ' \n' '  ' <<<"$out" | grep -F -- "$want_text" >/dev/null; then
     printf '%s: configure did not say "%s"; it printed:\n%s\n' "$name" "$want_text" "$out"
     fail=1
   fi

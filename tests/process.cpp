@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
-#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -105,13 +104,13 @@ Child spawn(const std::vector<std::string>& args, const Launch& setup) {
   check(::pipe2(in, O_CLOEXEC) == 0, "pipe");
   check(::pipe2(out, O_CLOEXEC) == 0, "pipe");
   check(::pipe2(err, O_CLOEXEC) == 0, "pipe");
-  int devFull = -1;
+  int device = -1;  // what stands on descriptor 1 for devFull and readOnly
   if (output == Output::devFull) {
-    devFull = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
-    check(devFull >= 0, "open /dev/full");
+    device = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    check(device >= 0, "open /dev/full");
   } else if (output == Output::readOnly) {
-    devFull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    check(devFull >= 0, "open /dev/null");
+    device = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    check(device >= 0, "open /dev/null");
   }
   int file = -1;
   if (output == Output::file) {
@@ -151,7 +150,7 @@ Child spawn(const std::vector<std::string>& args, const Launch& setup) {
         break;
       case Output::devFull:
       case Output::readOnly:
-        ::dup2(devFull, 1);
+        ::dup2(device, 1);
         break;
       case Output::closed:
         ::close(1);
@@ -189,8 +188,8 @@ Child spawn(const std::vector<std::string>& args, const Launch& setup) {
   }
   ::close(out[1]);
   ::close(err[1]);
-  if (devFull >= 0) {
-    ::close(devFull);
+  if (device >= 0) {
+    ::close(device);
   }
   Child child;
   child.pid = pid;
