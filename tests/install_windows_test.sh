@@ -12,7 +12,12 @@ emulator=("$@")
 
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
-"$cmake" --install "$build" --prefix "$prefix" >/dev/null
+# One component at a time, which leaves alone the build's
+# install_manifest.txt that the README's uninstall reads: each such install
+# writes install_manifest_COMPONENT.txt instead.
+for component in program man; do
+  "$cmake" --install "$build" --prefix "$prefix" --component "$component" >/dev/null
+done
 fail=0
 
 want=$'bin/rangedraw.exe\nshare/man/man1/rangedraw.1'

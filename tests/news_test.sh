@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# The release date comes from the newest NEWS.md heading: configure accepts
-# real dates only, and turns them into the right midnight UTC.
-# Usage: news_test.sh CMAKE NEWS_CMAKE
+# The release's date and Debian changelog come from the newest NEWS.md
+# heading: packaging/news accepts real dates only, gives each its midnight
+# UTC, and turns the entry into a changelog; configure refuses an entry for
+# another version than the project's.
+# Usage: news_test.sh SOURCE_DIR CMAKE
 set -euo pipefail
-cmake=$1
-news_cmake=$2
+source=$1
+cmake=$2
+news=$source/packaging/news
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 fail=0
@@ -13,17 +16,14 @@ fail=0
 while read -r date want; do
   printf '# news\n\n## 1.0.0 (%s)\n\n- An entry.\n' "$date" >"$dir/NEWS.md"
   status=0
-  out=$("$cmake" -DNEWS="$dir/NEWS.md" -DPROJECT_VERSION=1.0.0 -P "$news_cmake" 2>&1) || status=$?
-  # CMake wraps its messages.
-  out=$(tr -s '[:space:]' ' ' <<<"$out")
-  out=${out% }
+  out=$("$news" "$dir/NEWS.md" 2>&1) || status=$?
   if [[ $want == reject ]]; then
-    if ((status == 0)) || [[ $out != *"$date is no real date"* ]]; then
-      printf '%s: accepted, or rejected without saying why (status %d):\n%s\n' "$date" "$status" "$out"
+    if ((status == 0)) || [[ $out != *"date $date is no real date"* ]]; then
+      printf '%s: accepted, or refused without saying why (status %d): %s\n' "$date" "$status" "$out"
       fail=1
     fi
-  elif ((status != 0)) || [[ $out != "$date $want" ]]; then
-    printf '%s: wanted "%s %s", got (status %d):\n%s\n' "$date" "$date" "$want" "$status" "$out"
+  elif ((status != 0)) || [[ $out != "1.0.0 $date $want" ]]; then
+    printf '%s: wanted "1.0.0 %s %s", got (status %d): %s\n' "$date" "$date" "$want" "$status" "$out"
     fail=1
   fi
 done <<'CASES'
@@ -41,15 +41,44 @@ done <<'CASES'
 2023-02-29 reject
 CASES
 
-# The entry must be for the project's version.
-printf '# news\n\n## 0.9.0 (2026-01-01)\n\n- Old.\n' >"$dir/NEWS.md"
-if out=$("$cmake" -DNEWS="$dir/NEWS.md" -DPROJECT_VERSION=1.0.0 -P "$news_cmake" 2>&1) ||
+# The newest entry only, its items in changelog form, dated in RFC 2822.
+cat >"$dir/NEWS.md" <<'NEWS'
+# news
+
+## 1.2.0 (2027-03-01)
+
+- First item, with `code`,
+  continued.
+- Second item.
+
+## 1.1.0 (2026-12-22)
+
+- Older.
+NEWS
+want='rangedraw (1.2.0) unstable; urgency=medium
+
+  * First item, with code,
+    continued.
+  * Second item.
+
+ -- A Maintainer <a@example.invalid>  Mon, 01 Mar 2027 00:00:00 +0000'
+got=$("$news" --changelog "$dir/NEWS.md" 'A Maintainer <a@example.invalid>')
+if [[ $got != "$want" ]]; then
+  printf 'changelog:\n%s\nwanted:\n%s\n' "$got" "$want"
+  fail=1
+fi
+
+# Configure stops on an entry for another version.
+mkdir "$dir/tree"
+cp -r "$source/CMakeLists.txt" "$source/cmake" "$source/src" "$source/man" "$dir/tree/"
+printf '# news\n\n## 0.9.0 (2026-01-01)\n\n- Old.\n' >"$dir/tree/NEWS.md"
+if out=$("$cmake" -S "$dir/tree" -B "$dir/build" -DBUILD_TESTING=OFF -DRANGEDRAW_LINK=shared 2>&1) ||
   [[ $(tr -s '[:space:]' ' ' <<<"$out") != *"the newest entry is for 0.9.0"* ]]; then
-  printf 'an entry for another version was not rejected:\n%s\n' "$out"
+  printf 'configure did not refuse an entry for another version:\n%s\n' "$out"
   fail=1
 fi
 
 if ((fail == 0)); then
-  echo "news dates ok"
+  echo "news ok"
 fi
 exit "$fail"
