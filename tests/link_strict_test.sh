@@ -11,7 +11,9 @@ source=$2
 cxx=$3
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+pids=()
+# However the script ends, no configure it started outlives it.
+trap 'kill "${pids[@]}" 2>/dev/null; wait; rm -rf "$work"' EXIT
 
 # name, RANGEDRAW_LINK_STRICT, static PIE links, static non-PIE links,
 # configure succeeds, what configure says
@@ -22,7 +24,6 @@ cases=(
   "static_pie_first ON 1 1 yes rangedraw: linking static-pie"
 )
 
-pids=()
 for line in "${cases[@]}"; do
   read -r name strict pie non_pie _ _ <<<"$line"
   "$cmake" --no-warn-unused-cli -S "$source" -B "$work/$name" -DCMAKE_CXX_COMPILER="$cxx" \
