@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
-# Installs the build into a fresh prefix and checks what lands there, and
-# that the program is linked the way the build says.
-# Usage: install_test.sh CMAKE BUILD_DIR LINK_KIND [EMULATOR...]
-# LINK_KIND is what the build says it linked: static-pie, static-non-pie,
-# static-runtime or shared. EMULATOR, for a cross build, is the command that
-# runs the target's programs here.
+# Installs the build into a fresh prefix and checks what lands there, that
+# the installed program runs, and that it is linked the way the build says.
+# Usage: install_test.sh CMAKE BUILD_DIR KIND READER [EMULATOR...]
+# KIND is what the build linked: static-pie, static-non-pie, static-runtime,
+# shared, or windows. READER reads the program's headers: readelf, or objdump
+# for windows. EMULATOR, for a cross build, runs the target's programs here.
 set -euo pipefail
 cmake=$1
 build=$2
-mode=$3
-shift 3
+kind=$3
+reader=$4
+shift 4
 emulator=("$@")
-if ! command -v readelf >/dev/null; then
-  echo "readelf not found (Debian: apt-get install binutils); skipped"
+if ! command -v "$reader" >/dev/null; then
+  echo "$reader not found (Debian: apt-get install binutils); skipped"
   exit 77
 fi
 
@@ -26,64 +27,93 @@ for component in program man; do
 done
 fail=0
 
-want=$'bin/rangedraw\nshare/man/man1/rangedraw.1'
+exe=
+eol=$'\n'
+# wine needs an environment of its own.
+environments=("env" "env -i")
+if [[ $kind == windows ]]; then
+  exe=.exe
+  eol=$'\r\n'
+  environments=("env")
+fi
+want="bin/rangedraw$exe"$'\n'share/man/man1/rangedraw.1
 got=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
 if [[ $got != "$want" ]]; then
   printf 'installed files:\n%s\nexpected:\n%s\n' "$got" "$want"
   fail=1
 fi
-
-program=$prefix/bin/rangedraw
+program=$prefix/bin/rangedraw$exe
 if [[ ! -x $program ]]; then
-  echo "bin/rangedraw is not executable"
+  echo "bin/rangedraw$exe is not executable"
   exit 1
 fi
 
-# The installed program works on its own, with an empty environment too
-# (both sides lose the final newline).
-expected="Enter two integers: $(printf 'Random # = 4\n%.0s' {1..9})"
-for env in "env" "env -i"; do
-  out=$(printf '4 4\n' | $env "${emulator[@]}" "$program")
+# The installed program runs on its own; the x keeps the last line end from
+# being cut by the command substitution.
+lines=
+for _ in {1..9}; do lines+="Random # = 4$eol"; done
+expected="Enter two integers: ${lines}x"
+for env in "${environments[@]}"; do
+  out=$(printf '4 4\n' | $env "${emulator[@]}" "$program"; echo x)
   if [[ $out != "$expected" ]]; then
-    printf 'installed program, run with %s, printed:\n%s\n' "$env" "$out"
+    printf 'installed program, run with %s, printed:\n%q\n' "$env" "$out"
     fail=1
   fi
 done
 
-elf=$(LC_ALL=C readelf -hld "$program")
-needed=$(sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' <<<"$elf")
-interp=$(grep -c 'INTERP' <<<"$elf" || true)
-pie=$(grep -cE 'Type: +DYN' <<<"$elf" || true)
-problem=
-case $mode in
-  static-pie | static-non-pie)
-    ((interp == 0)) || problem="it asks for a dynamic loader"
-    [[ -z $needed ]] || problem="it needs shared libraries"
-    if [[ $mode == static-pie ]]; then
-      # Still position-independent, so it keeps address-space randomisation.
-      ((pie == 1)) || problem="it is not position-independent"
-    else
-      ((pie == 0)) || problem="it is position-independent, which a non-PIE link does not make"
-    fi
-    ;;
-  static-runtime)
-    grep -qE '^libc\.so' <<<"$needed" || problem="it does not need the shared C library"
-    ! grep -qE '^lib(stdc\+\+|gcc_s)\.so' <<<"$needed" || problem="it needs the shared C++ runtime"
-    ;;
-  shared)
-    grep -qE '^libstdc\+\+\.so' <<<"$needed" || problem="it does not need libstdc++"
-    ;;
-  *)
-    echo "unknown link mode: $mode"
-    exit 2
-    ;;
-esac
-if [[ -n $problem ]]; then
-  printf 'linked %s, yet %s; NEEDED:\n%s\n' "$mode" "$problem" "$needed"
+problem() {
+  echo "linked $kind, yet $1"
   fail=1
+}
+if [[ $kind == windows ]]; then
+  pe=$(LC_ALL=C TZ=UTC "$reader" -p -h "$program")
+  # Windows' own DLLs only: the C runtime (msvcrt), KERNEL32, and ADVAPI32,
+  # whose random source seeds the stack protector's guard.
+  while read -r dll; do
+    case ${dll,,} in
+      kernel32.dll | msvcrt.dll | advapi32.dll) ;;
+      *) problem "it needs $dll, which is not part of Windows" ;;
+    esac
+  done < <(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$pe")
+  for flag in DYNAMIC_BASE HIGH_ENTROPY_VA NX_COMPAT; do
+    grep -qw "$flag" <<<"$pe" || problem "DllCharacteristics lacks $flag"
+  done
+  # Without base relocations the loader cannot move it, whatever the flags say.
+  grep -qE '^ +[0-9]+ \.reloc ' <<<"$pe" || problem "it has no .reloc section"
+  # A time in the header would make every build's bytes differ.
+  grep -qE '^Time/Date[[:space:]]+Thu Jan +1 00:00:00 1970$' <<<"$pe" ||
+    problem "its header carries a link time: $(grep '^Time/Date' <<<"$pe")"
+else
+  elf=$(LC_ALL=C "$reader" -hld "$program")
+  needed=$(sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' <<<"$elf")
+  interp=$(grep -c 'INTERP' <<<"$elf" || true)
+  pie=$(grep -cE 'Type: +DYN' <<<"$elf" || true)
+  case $kind in
+    static-pie | static-non-pie)
+      ((interp == 0)) || problem "it asks for a dynamic loader"
+      [[ -z $needed ]] || problem "it needs shared libraries: $needed"
+      if [[ $kind == static-pie ]]; then
+        # Still position-independent, so it keeps address-space randomisation.
+        ((pie == 1)) || problem "it is not position-independent"
+      else
+        ((pie == 0)) || problem "it is position-independent, which a non-PIE link does not make"
+      fi
+      ;;
+    static-runtime)
+      grep -qE '^libc\.so' <<<"$needed" || problem "it does not need the shared C library"
+      ! grep -qE '^lib(stdc\+\+|gcc_s)\.so' <<<"$needed" || problem "it needs the shared C++ runtime"
+      ;;
+    shared)
+      grep -qE '^libstdc\+\+\.so' <<<"$needed" || problem "it does not need libstdc++"
+      ;;
+    *)
+      echo "unknown link kind: $kind"
+      exit 2
+      ;;
+  esac
 fi
 
 if ((fail == 0)); then
-  echo "install ok ($mode): $(tr '\n' ' ' <<<"$got")"
+  echo "install ok ($kind): $(tr '\n' ' ' <<<"$got")"
 fi
 exit "$fail"

@@ -13,7 +13,7 @@ cxx=$3
 work=$(mktemp -d)
 pids=()
 # However the script ends, no configure it started outlives it.
-trap 'kill "${pids[@]}" 2>/dev/null; wait; rm -rf "$work"' EXIT
+trap 'kill "${pids[@]}" 2>/dev/null || true; wait; rm -rf "$work"' EXIT
 
 # name, RANGEDRAW_LINK_STRICT, static PIE links, static non-PIE links,
 # configure succeeds, what configure says
