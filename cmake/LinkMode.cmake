@@ -3,7 +3,8 @@
 #
 #   static          the whole program, C library included: a static PIE, or
 #                   where the C library has no static PIE start-up file
-#                   (rcrt1.o; riscv64's has none) a static non-PIE
+#                   (rcrt1.o; Debian's for riscv64, 32-bit Arm, ppc64el and
+#                   s390x have none) a static non-PIE
 #   static-runtime  libstdc++ and libgcc static, the C library shared
 #   shared          everything shared
 

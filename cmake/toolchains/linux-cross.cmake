@@ -1,6 +1,9 @@
 # Shared by the Linux cross toolchain files, which set RANGEDRAW_CROSS_TRIPLE
-# (the GNU triple, e.g. aarch64-linux-gnu) and RANGEDRAW_CROSS_QEMU (qemu's
-# name for the machine) before including this file.
+# (the GNU triple, e.g. aarch64-linux-gnu), RANGEDRAW_CROSS_QEMU (qemu's
+# name for the machine, e.g. i386 for i686) and, where qemu's default CPU
+# (its most capable) would hide an instruction the target's machines lack,
+# RANGEDRAW_CROSS_QEMU_CPU (the CPU the programs run on) before including
+# this file.
 #
 # Debian's cross compilers (g++-TRIPLE) keep the target's C library under
 # /usr/TRIPLE; qemu-user (qemu-user-static) runs what is built, so the test
@@ -15,6 +18,17 @@ set(CMAKE_SYSTEM_NAME Linux)
 
 set(CMAKE_C_COMPILER ${RANGEDRAW_CROSS_TRIPLE}-gcc)
 set(CMAKE_CXX_COMPILER ${RANGEDRAW_CROSS_TRIPLE}-g++)
+
+# A 32-bit glibc keeps a 32-bit time_t unless asked for 64 bits, and from
+# 2038-01-19 03:14:08 UTC its time() fails, so every run would seed alike.
+# Everything compiled here (the program, the tests, GoogleTest, the checks)
+# gets the flags, so that they agree on time_t. glibc ignores them where
+# time_t and off_t have 64 bits already, so no target needs to say which it
+# is, and none can forget to. CMAKE_C_FLAGS or CMAKE_CXX_FLAGS given on the
+# first configure replace them (CFLAGS and CXXFLAGS add to them); on a
+# 32-bit target the seed_after tests then fail.
+set(CMAKE_C_FLAGS_INIT "-D_TIME_BITS=64 -D_FILE_OFFSET_BITS=64")
+set(CMAKE_CXX_FLAGS_INIT ${CMAKE_C_FLAGS_INIT})
 
 # Libraries and headers from the target's tree only; programs (gzip, groff,
 # the emulator) from the build machine.
@@ -33,11 +47,19 @@ if(NOT RANGEDRAW_QEMU)
                       "configure checks run the ${CMAKE_SYSTEM_PROCESSOR} programs through it "
                       "(Debian: apt-get install qemu-user-static)")
 endif()
+# -cpu: another CPU can be asked for on the command line, e.g. an older one
+# than the toolchain file's, to check that the program runs there too.
+set(RANGEDRAW_QEMU_CPU "${RANGEDRAW_CROSS_QEMU_CPU}" CACHE STRING
+    "CPU that qemu emulates for the ${RANGEDRAW_CROSS_TRIPLE} programs (empty: qemu's default)")
+set(CMAKE_CROSSCOMPILING_EMULATOR ${RANGEDRAW_QEMU})
+if(RANGEDRAW_QEMU_CPU)
+  list(APPEND CMAKE_CROSSCOMPILING_EMULATOR -cpu ${RANGEDRAW_QEMU_CPU})
+endif()
 # -L: a dynamically linked program finds its loader under the target's tree
 # rather than the build machine's /. The loader still searches the multiarch
 # folder /lib/TRIPLE first, where a foreign-architecture libc6 (e.g.
 # libc6:arm64, which dpkg-shlibdeps needs) keeps a C library of another
 # build than that loader, and a program that loads the two hangs in fork();
 # LD_LIBRARY_PATH keeps loader and libraries from the one tree.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${RANGEDRAW_QEMU} -L /usr/${RANGEDRAW_CROSS_TRIPLE}
-    -E LD_LIBRARY_PATH=/usr/${RANGEDRAW_CROSS_TRIPLE}/lib)
+list(APPEND CMAKE_CROSSCOMPILING_EMULATOR -L /usr/${RANGEDRAW_CROSS_TRIPLE}
+     -E LD_LIBRARY_PATH=/usr/${RANGEDRAW_CROSS_TRIPLE}/lib)
