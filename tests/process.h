@@ -65,11 +65,11 @@ struct Outcome {
 Child spawn(const std::vector<std::string>& args, const Launch& setup = {});
 
 // Reads from fd until want bytes have come, end of file, or timeoutMs passes
-// without data.
+// without data; returns what came.
 std::string readSome(int fd, std::size_t want, int timeoutMs);
 
 // Writes input, closes the child's standard input, drains its output and
-// waits for it.
+// waits for it. Throws if the child's streams stay silent for 30 s.
 Outcome finish(Child& child, const std::string& input);
 
 Outcome run(const std::string& input, const std::vector<std::string>& args = {},
