@@ -121,7 +121,8 @@ Child spawn(const std::vector<std::string>& args, const Launch& setup) {
     ::unlink(path);
   }
 
-  std::vector<std::string> argv0{RANGEDRAW_PATH};
+  std::vector<std::string> argv0 = setup.wrapper;
+  argv0.emplace_back(RANGEDRAW_PATH);
   argv0.insert(argv0.end(), args.begin(), args.end());
   std::vector<char*> argv;
   argv.reserve(argv0.size() + 1);

@@ -27,6 +27,9 @@ struct Launch {
   // before exec. Where no filter can be installed the child exits with
   // kNoSeccomp.
   bool closeOutputFails = false;
+  // Exec this command, its first word a path, with the program's path and
+  // arguments after it, rather than the program itself.
+  std::vector<std::string> wrapper = {};
 };
 
 constexpr int kNoSeccomp = 125;
