@@ -222,24 +222,6 @@ int resetSocket(const std::string& input) {
   }
   return s[1];
 }
-
-// The path of an executable name in a directory on PATH, or "" if none has it.
-std::string onPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string_view dirs = path != nullptr ? path : "";
-  for (;;) {
-    const std::size_t colon = dirs.find(':');
-    const std::string_view dir = dirs.substr(0, colon);
-    std::string file = (dir.empty() ? std::string(".") : std::string(dir)) + "/" + name;
-    if (::access(file.c_str(), X_OK) == 0) {
-      return file;
-    }
-    if (colon == std::string_view::npos) {
-      return "";
-    }
-    dirs.remove_prefix(colon + 1);
-  }
-}
 #endif
 
 // What a run must write to standard output: a text, and where draws is
@@ -356,7 +338,27 @@ struct Ran {
   bool mustRun = false;  // and whether that is a failure rather than a skip
 };
 
-#ifndef _WIN32
+// strace runs only a native build's program: under an emulator it would
+// trace, and fail, the emulator's own calls too.
+#if !defined(_WIN32) && !defined(RANGEDRAW_CROSS_BUILD)
+// The path of an executable name in a directory on PATH, or "" if none has it.
+std::string onPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string_view dirs = path != nullptr ? path : "";
+  for (;;) {
+    const std::size_t colon = dirs.find(':');
+    const std::string_view dir = dirs.substr(0, colon);
+    std::string file = (dir.empty() ? std::string(".") : std::string(dir)) + "/" + name;
+    if (::access(file.c_str(), X_OK) == 0) {
+      return file;
+    }
+    if (colon == std::string_view::npos) {
+      return "";
+    }
+    dirs.remove_prefix(colon + 1);
+  }
+}
+
 // strace and the options both of its runs share: it follows threads, and
 // says nothing of its own but its errors.
 std::vector<std::string> straceCommand(const std::string& strace) {
@@ -445,7 +447,7 @@ class StreamFailure : public ::testing::TestWithParam<Failure> {
 #elif defined(RANGEDRAW_CROSS_BUILD)
         ran.notHere =
             "the program runs under an emulator here, whose own close() calls strace would "
-            "count and fail";
+            "count and fail too";
         return ran;
 #else
         const std::string strace = onPath("strace");
