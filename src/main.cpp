@@ -53,6 +53,13 @@ int main() {
   // space to the number reads anyway.
   _setmode(_fileno(stdin), _O_BINARY);
 #endif
+  // Two failures can meet in one run, such as a full disk under standard
+  // output and an unreadable standard input. They are reported in the order
+  // they happen and the first one wins: a prompt that cannot be written ends
+  // the run before anything is read, whatever the input is. Each read or
+  // write error carries the reason of the call that failed, so errno is
+  // taken right after each step that can fail, before the next can change it.
+  //
   // Cleared before the prompt, not after it: where standard output is not
   // buffered (a character device under the Windows C runtime) the prompt is
   // written here and its failure's cause must survive until it is reported.
@@ -60,23 +67,27 @@ int main() {
   // No flush here: std::cin is tied to std::cout, so the prompt shows
   // before the program waits for input.
   std::cout << "Enter two integers: ";
+  {
+    // Flushes the tied std::cout, as every extraction does first, and reads
+    // nothing (noskipws: it skips no white space). So a failed write of the
+    // prompt is known, with its own errno, before the first read.
+    const std::istream::sentry shown(std::cin, true);
+  }
+  if (!std::cout) {
+    return fail("write error", errno);
+  }
 
   std::int32_t num1 = 0;
   std::int32_t num2 = 0;
   const bool gotBoth = static_cast<bool>(std::cin >> num1 >> num2);
-  // Whatever failed in there set errno: a read, or the prompt's flush through
-  // the tie. Reads that succeed or reach the end leave it alone.
-  const int readCode = errno;
+  // Only reads happen in there: the prompt is flushed already. A read that
+  // fails after the second integer is complete, looking for more digits,
+  // leaves both bounds in place, and the run goes on.
   if (!gotBoth) {
     if (std::ferror(stdin) != 0) {
-      return fail("read error", readCode);
+      return fail("read error", errno);
     }
     return fail("expected two integers between -2147483648 and 2147483647", 0);
-  }
-  if (!std::cout) {
-    // The prompt could not be written. Its cause is in readCode unless a
-    // failed read after the second integer overwrote it.
-    return fail("write error", std::ferror(stdin) != 0 ? 0 : readCode);
   }
 #ifdef _WIN32
   // Hands back to a seekable input what the stream read ahead past the

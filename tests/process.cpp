@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
@@ -120,7 +121,8 @@ Child spawn(const std::vector<std::string>& args, const Launch& setup) {
     ::unlink(path);
   }
 
-  std::vector<std::string> argv0{RANGEDRAW_PATH};
+  std::vector<std::string> argv0 = setup.wrapper;
+  argv0.emplace_back(RANGEDRAW_PATH);
   argv0.insert(argv0.end(), args.begin(), args.end());
   std::vector<char*> argv;
   argv.reserve(argv0.size() + 1);
@@ -136,27 +138,34 @@ Child spawn(const std::vector<std::string>& args, const Launch& setup) {
     if (std::signal(SIGPIPE, setup.ignoreSigpipe ? SIG_IGN : SIG_DFL) == SIG_ERR) {
       ::_exit(127);
     }
+    // A stream left where the test runner's was would make the run test
+    // something else: stop instead.
+    const auto put = [](int from, int to) {
+      if (::dup2(from, to) < 0) {
+        ::_exit(127);
+      }
+    };
     if (setup.stdinClosed) {
       ::close(0);
     } else {
-      ::dup2(setup.stdinFd >= 0 ? setup.stdinFd : in[0], 0);
+      put(setup.stdinFd >= 0 ? setup.stdinFd : in[0], 0);
     }
     switch (output) {
       case Output::pipe:
-        ::dup2(out[1], 1);
+        put(out[1], 1);
         break;
       case Output::file:
-        ::dup2(file, 1);
+        put(file, 1);
         break;
       case Output::devFull:
       case Output::readOnly:
-        ::dup2(device, 1);
+        put(device, 1);
         break;
       case Output::closed:
         ::close(1);
         break;
     }
-    ::dup2(err[1], 2);
+    put(err[1], 2);
     if (setup.fileSizeLimit >= 0) {
       const rlimit limit{static_cast<rlim_t>(setup.fileSizeLimit),
                          static_cast<rlim_t>(setup.fileSizeLimit)};
@@ -214,7 +223,7 @@ std::string readSome(int fd, std::size_t want, int timeoutMs) {
       continue;
     }
     check(ready >= 0, "poll");
-    if (ready == 0) {
+    if (ready == 0) {  // quiet for timeoutMs: what came so far is the answer
       break;
     }
     const ssize_t n = ::read(fd, buf, std::min(sizeof buf, want - got.size()));
@@ -254,7 +263,11 @@ Outcome finish(Child& child, const std::string& input) {
     if (ready < 0 && errno == EINTR) {
       continue;
     }
-    check(ready > 0, "poll (child hung?)");
+    check(ready >= 0, "poll");
+    if (ready == 0) {
+      // No call failed, so errno says nothing here. ~Child kills the child.
+      throw std::runtime_error("no output from the child for 30 s (child hung?)");
+    }
     for (const pollfd& p : fds) {
       if (p.revents == 0) {
         continue;

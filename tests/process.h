@@ -27,6 +27,9 @@ struct Launch {
   // before exec. Where no filter can be installed the child exits with
   // kNoSeccomp.
   bool closeOutputFails = false;
+  // Exec this command, its first word a path, with the program's path and
+  // arguments after it, rather than the program itself.
+  std::vector<std::string> wrapper = {};
 };
 
 constexpr int kNoSeccomp = 125;
@@ -65,11 +68,11 @@ struct Outcome {
 Child spawn(const std::vector<std::string>& args, const Launch& setup = {});
 
 // Reads from fd until want bytes have come, end of file, or timeoutMs passes
-// without data.
+// without data; returns what came.
 std::string readSome(int fd, std::size_t want, int timeoutMs);
 
 // Writes input, closes the child's standard input, drains its output and
-// waits for it.
+// waits for it. Throws if the child's streams stay silent for 30 s.
 Outcome finish(Child& child, const std::string& input);
 
 Outcome run(const std::string& input, const std::vector<std::string>& args = {},

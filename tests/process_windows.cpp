@@ -222,9 +222,10 @@ Child::~Child() {
 }
 
 Child spawn(const std::vector<std::string>& args, const Launch& setup) {
-  if (setup.fileSizeLimit >= 0 || setup.closeOutputFails) {
-    // Windows has no file size limit on a process and no filter of its calls.
-    throw std::logic_error("fileSizeLimit and closeOutputFails need POSIX");
+  if (setup.fileSizeLimit >= 0 || setup.closeOutputFails || !setup.wrapper.empty()) {
+    // Windows has no file size limit on a process and no filter of its
+    // calls, and the wrappers that tests use are POSIX programs.
+    throw std::logic_error("fileSizeLimit, closeOutputFails and wrapper need POSIX");
   }
   // Windows has no SIGPIPE: a write to a pipe without a reader always fails
   // there, so ignoreSigpipe changes nothing.
