@@ -8,6 +8,14 @@ include(CheckLinkerFlag)
 option(RANGEDRAW_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
 option(RANGEDRAW_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 
+# A 32-bit glibc keeps a 32-bit time_t unless asked for 64 bits, and from
+# 2038-01-19 03:14:08 UTC its time() fails, so every run would seed alike.
+# For every target below this folder, GoogleTest built from source included,
+# so that all agree on time_t; glibc wants 64-bit file offsets with it.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+  add_compile_definitions(_TIME_BITS=64 _FILE_OFFSET_BITS=64)
+endif()
+
 # The flags of dpkg-buildflags with hardening=+all, each kept only where this
 # compiler and target take it without a warning.
 set(RANGEDRAW_HARDENING_COMPILE)

@@ -48,13 +48,13 @@ if [[ ! -x $program ]]; then
   exit 1
 fi
 
-# The installed program runs on its own; the x keeps the last line end from
-# being cut by the command substitution.
+# The installed program runs on its own and exits 0; the status after the
+# output also keeps the last line end from being cut by the substitution.
 lines=
 for _ in {1..9}; do lines+="Random # = 4$eol"; done
-expected="Enter two integers: ${lines}x"
+expected="Enter two integers: ${lines}status 0"
 for env in "${environments[@]}"; do
-  out=$(printf '4 4\n' | $env "${emulator[@]}" "$program"; echo x)
+  out=$(printf '4 4\n' | $env "${emulator[@]}" "$program"; echo "status $?")
   if [[ $out != "$expected" ]]; then
     printf 'installed program, run with %s, printed:\n%q\n' "$env" "$out"
     fail=1

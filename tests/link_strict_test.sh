@@ -50,6 +50,8 @@ for i in "${!cases[@]}"; do
     fail=1
   fi
 done
+# All reaped: nothing left for the clean-up to stop.
+pids=()
 
 if ((fail == 0)); then
   echo "link mode choice ok"

@@ -222,6 +222,18 @@ int resetSocket(const std::string& input) {
   }
   return s[1];
 }
+
+// The rows that read past the second integer count on this, which a kernel
+// could do otherwise: a plain end of input would pass them too.
+TEST(Harness, ResetSocketFailsWithConnectionResetAfterItsData) {
+  const int fd = resetSocket("1 6");
+  char buf[16];
+  EXPECT_EQ(::read(fd, buf, sizeof buf), 3);
+  errno = 0;
+  EXPECT_EQ(::read(fd, buf, sizeof buf), -1);
+  EXPECT_EQ(errno, ECONNRESET);
+  ::close(fd);
+}
 #endif
 
 // What a run must write to standard output: a text, and where draws is
@@ -445,10 +457,7 @@ class StreamFailure : public ::testing::TestWithParam<Failure> {
 #ifdef _WIN32
         throw std::logic_error("strace needs POSIX");
 #elif defined(RANGEDRAW_CROSS_BUILD)
-        ran.notHere =
-            "the program runs under an emulator here, whose own close() calls strace would "
-            "count and fail too";
-        return ran;
+        throw std::logic_error("strace would trace the emulator's own calls too");
 #else
         const std::string strace = onPath("strace");
         if (strace.empty()) {
@@ -659,11 +668,19 @@ INSTANTIATE_TEST_SUITE_P(
         // quotas). The prompt, nine lines, the message.
         Failure{"close_fails_seccomp", Setup().closeFailsBy(CloseFault::seccomp), "4 4\n",
                 exactly(wholeRunOfFours()), exitsWith(1),
-                "rangedraw: write error: Input/output error", 11},
-        Failure{"close_fails_strace", Setup().closeFailsBy(CloseFault::strace), "4 4\n",
-                exactly(wholeRunOfFours()), exitsWith(1),
                 "rangedraw: write error: Input/output error", 11}),
     [](const ::testing::TestParamInfo<Failure>& param) { return std::string(param.param.name); });
+
+#ifndef RANGEDRAW_CROSS_BUILD
+// The other route to a failed close, for a native build only: under an
+// emulator strace would trace, and fail, the emulator's own calls too.
+INSTANTIATE_TEST_SUITE_P(
+    Strace, StreamFailure,
+    ::testing::Values(Failure{"close_fails_strace", Setup().closeFailsBy(CloseFault::strace),
+                              "4 4\n", exactly(wholeRunOfFours()), exitsWith(1),
+                              "rangedraw: write error: Input/output error", 11}),
+    [](const ::testing::TestParamInfo<Failure>& param) { return std::string(param.param.name); });
+#endif
 #endif
 
 TEST(Program, PromptArrivesBeforeAnyInputIsWritten) {

@@ -19,17 +19,6 @@ set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_C_COMPILER ${RANGEDRAW_CROSS_TRIPLE}-gcc)
 set(CMAKE_CXX_COMPILER ${RANGEDRAW_CROSS_TRIPLE}-g++)
 
-# A 32-bit glibc keeps a 32-bit time_t unless asked for 64 bits, and from
-# 2038-01-19 03:14:08 UTC its time() fails, so every run would seed alike.
-# Everything compiled here (the program, the tests, GoogleTest, the checks)
-# gets the flags, so that they agree on time_t. glibc ignores them where
-# time_t and off_t have 64 bits already, so no target needs to say which it
-# is, and none can forget to. CMAKE_C_FLAGS or CMAKE_CXX_FLAGS given on the
-# first configure replace them (CFLAGS and CXXFLAGS add to them); on a
-# 32-bit target the seed_after tests then fail.
-set(CMAKE_C_FLAGS_INIT "-D_TIME_BITS=64 -D_FILE_OFFSET_BITS=64")
-set(CMAKE_CXX_FLAGS_INIT ${CMAKE_C_FLAGS_INIT})
-
 # Libraries and headers from the target's tree only; programs (gzip, groff,
 # the emulator) from the build machine.
 set(CMAKE_FIND_ROOT_PATH /usr/${RANGEDRAW_CROSS_TRIPLE})
