@@ -27,6 +27,23 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# -cpu: another CPU can be asked for on the command line, e.g. an older one
+# than the toolchain file's, to check that the programs run there too; or
+# "native" where this machine's kernel runs the target's programs itself (an
+# x86_64 kernel runs i686 ones): they then run without qemu, through the
+# target tree's own loader.
+set(RANGEDRAW_QEMU_CPU "${RANGEDRAW_CROSS_QEMU_CPU}" CACHE STRING
+    "CPU that qemu emulates for the ${RANGEDRAW_CROSS_TRIPLE} programs (empty: qemu's default; \
+native: no qemu)")
+if(RANGEDRAW_QEMU_CPU STREQUAL "native")
+  file(GLOB loader /usr/${RANGEDRAW_CROSS_TRIPLE}/lib/ld-linux*.so.*)
+  if(NOT loader)
+    message(FATAL_ERROR "no loader ld-linux*.so.* in /usr/${RANGEDRAW_CROSS_TRIPLE}/lib")
+  endif()
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${loader} --library-path /usr/${RANGEDRAW_CROSS_TRIPLE}/lib)
+  return()
+endif()
+
 # The toolchain file is read again for every try_compile project; the cache
 # keeps the emulator found the first time.
 find_program(RANGEDRAW_QEMU NAMES qemu-${RANGEDRAW_CROSS_QEMU}-static qemu-${RANGEDRAW_CROSS_QEMU}
@@ -36,10 +53,6 @@ if(NOT RANGEDRAW_QEMU)
                       "configure checks run the ${CMAKE_SYSTEM_PROCESSOR} programs through it "
                       "(Debian: apt-get install qemu-user-static)")
 endif()
-# -cpu: another CPU can be asked for on the command line, e.g. an older one
-# than the toolchain file's, to check that the program runs there too.
-set(RANGEDRAW_QEMU_CPU "${RANGEDRAW_CROSS_QEMU_CPU}" CACHE STRING
-    "CPU that qemu emulates for the ${RANGEDRAW_CROSS_TRIPLE} programs (empty: qemu's default)")
 set(CMAKE_CROSSCOMPILING_EMULATOR ${RANGEDRAW_QEMU})
 if(RANGEDRAW_QEMU_CPU)
   list(APPEND CMAKE_CROSSCOMPILING_EMULATOR -cpu ${RANGEDRAW_QEMU_CPU})
