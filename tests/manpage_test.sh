@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The manual page renders without warnings, has its sections, and quotes the
 # program's error messages exactly as the program prints them.
-# Usage: manpage_test.sh MANPAGE PROGRAM
+# Usage: manpage_test.sh MANPAGE PROGRAM [PREFIX...]
+#   PREFIX: the command that runs the target's programs here, if any
 set -euo pipefail
 page=$1
-program=$2
+shift
+program=("${@:2}" "$1")
 fail=0
 if ! command -v groff >/dev/null; then
   echo "groff not found (Debian: apt-get install groff-base); skipped"
@@ -25,9 +27,9 @@ for section in NAME SYNOPSIS DESCRIPTION 'EXIT STATUS' EXAMPLES NOTES; do
   fi
 done
 
-input_error=$(printf 'no numbers\n' | "$program" 2>&1 >/dev/null) || true
-read_error=$("$program" </ 2>&1 >/dev/null) || true
-write_error=$(printf '1 6\n' | "$program" 2>&1 >/dev/full) || true
+input_error=$(printf 'no numbers\n' | "${program[@]}" 2>&1 >/dev/null) || true
+read_error=$("${program[@]}" </ 2>&1 >/dev/null) || true
+write_error=$(printf '1 6\n' | "${program[@]}" 2>&1 >/dev/full) || true
 for message in "$input_error" "$read_error" "$write_error"; do
   if [[ $message != rangedraw:* ]]; then
     echo "the program did not print an error message: '$message'"

@@ -30,8 +30,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # -cpu: another CPU can be asked for on the command line, e.g. an older one
 # than the toolchain file's, to check that the programs run there too; or
 # "native" where this machine's kernel runs the target's programs itself (an
-# x86_64 kernel runs i686 ones): they then run without qemu, through the
-# target tree's own loader.
+# x86_64 kernel runs i686 ones): they then run without qemu. The program and
+# every static one start as they are, as on a user's machine; the
+# dynamically linked test programs through the target tree's own loader, as
+# this machine has no C library of the target in its own folders.
 set(RANGEDRAW_QEMU_CPU "${RANGEDRAW_CROSS_QEMU_CPU}" CACHE STRING
     "CPU that qemu emulates for the ${RANGEDRAW_CROSS_TRIPLE} programs (empty: qemu's default; \
 native: no qemu)")
@@ -41,6 +43,7 @@ if(RANGEDRAW_QEMU_CPU STREQUAL "native")
     message(FATAL_ERROR "no loader ld-linux*.so.* in /usr/${RANGEDRAW_CROSS_TRIPLE}/lib")
   endif()
   set(CMAKE_CROSSCOMPILING_EMULATOR ${loader} --library-path /usr/${RANGEDRAW_CROSS_TRIPLE}/lib)
+  set(RANGEDRAW_RUN_PREFIX "")
   return()
 endif()
 

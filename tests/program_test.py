@@ -1,0 +1,572 @@
+"""rangedraw run as a process from this machine, over real pipes, files, a
+socket and a terminal: one table of cases per behaviour.
+
+The build says how to start the target's programs here (tests/CMakeLists.txt):
+  RANGEDRAW_PROGRAM    the program under test
+  RANGEDRAW_PREFIX     the command put before it, its words separated by tabs:
+                       empty where this machine's kernel runs it, otherwise
+                       qemu-user or cmake/wine-run
+  RANGEDRAW_DRAWS      tests/draws.cpp built for the same target: the values
+                       of that C library's own rand() after srand(seed)
+  RANGEDRAW_SYSTEM     the target's system, Linux or Windows
+  RANGEDRAW_SANITIZED  1 in a build with the sanitizers
+Every run is bounded: a program that does not end within LIMIT seconds is
+killed and its row fails, saying so.
+"""
+
+import os
+import resource
+import select
+import shutil
+import signal
+import socket
+import subprocess
+import tempfile
+import threading
+import time
+from contextlib import ExitStack
+from dataclasses import dataclass, replace
+from typing import Optional, Union
+
+import pytest
+
+PROGRAM = os.environ["RANGEDRAW_PROGRAM"]
+PREFIX = [word for word in os.environ.get("RANGEDRAW_PREFIX", "").split("\t") if word]
+DRAWS = os.environ["RANGEDRAW_DRAWS"]
+WINDOWS = os.environ["RANGEDRAW_SYSTEM"] == "Windows"
+SANITIZED = os.environ.get("RANGEDRAW_SANITIZED") == "1"
+
+LIMIT = 60  # seconds that one run may take, wine's start included
+# The Windows C runtime writes text with CR LF.
+EOL = b"\r\n" if WINDOWS else b"\n"
+PROMPT = b"Enter two integers: "
+INPUT_ERROR = b"rangedraw: expected two integers between -2147483648 and 2147483647"
+INT32_MIN = -(2**31)
+INT32_MAX = 2**31 - 1
+
+
+def now():
+    """The clock's second, as the program's time() reads it."""
+    return int(time.time())
+
+
+# The reference: the first nine values of rand() for each seed, fetched from
+# the target's own C library a batch of seconds at a time.
+_rands = {}
+
+
+def rands(seed):
+    if seed not in _rands:
+        seeds = range(seed, seed + 64)
+        done = subprocess.run(
+            PREFIX + [DRAWS, "9", *map(str, seeds)],
+            stdin=subprocess.DEVNULL,
+            capture_output=True,
+            timeout=LIMIT,
+            check=True,
+        )
+        rows = done.stdout.split()
+        assert len(rows) == 9 * len(seeds), f"draws printed: {done.stdout!r}"
+        for i, s in enumerate(seeds):
+            _rands[s] = [int(v) for v in rows[9 * i : 9 * i + 9]]
+    return _rands[seed]
+
+
+def lines(seed, num1, num2, eol=EOL):
+    """The nine result lines of a run seeded with seed: the smaller bound
+    plus the remainder of each rand() by the span."""
+    low, high = min(num1, num2), max(num1, num2)
+    return b"".join(b"Random # = %d" % (low + r % (high - low + 1)) + eol for r in rands(seed))
+
+
+@dataclass(frozen=True)
+class Draws:
+    """What a run writes when it draws: the prompt, then the nine lines that
+    its seed gives."""
+
+    num1: int
+    num2: int
+
+    def __call__(self, seed):
+        return PROMPT + lines(seed, self.num1, self.num2)
+
+
+def assert_seeded(got, want, before, after):
+    """got is want(seed) for one of the seconds a run between before and
+    after may have seeded from; want may also be plain bytes."""
+    render = want if callable(want) else (lambda _: want)
+    if any(got == render(t) for t in range(before, after + 1)):
+        return
+    pytest.fail(
+        f"output matches no seed in [{before}, {after}]:\n{got!r}\n"
+        f"for seed {before} it would be:\n{render(before)!r}"
+    )
+
+
+def unavailable(why):
+    """A row that needs a tool this machine lacks: skipped, but in CI, which
+    installs every tool, a failure."""
+    if os.environ.get("CI"):
+        pytest.fail(why + " (CI has every tool the tests use)")
+    pytest.skip(why)
+
+
+@dataclass(frozen=True)
+class Setup:
+    """The circumstances of a run. By default pipes on all three streams and
+    SIGPIPE at its default action, as from a shell."""
+
+    # pipe, directory (which cannot be read), closed (no descriptor 0),
+    # reset_socket (the input, then a read that fails with ECONNRESET), or
+    # a descriptor of the test's own
+    stdin: Union[str, int] = "pipe"
+    # pipe, file (read back after the run), dev_full, read_only (a
+    # descriptor open for reading only), or closed (no descriptor 1)
+    stdout: str = "pipe"
+    reader_leaves: bool = False  # the reader of stdout closes it once the prompt is in
+    sigpipe_ignored: bool = False
+    # RLIMIT_FSIZE, with SIGXFSZ ignored so that a write past it fails
+    file_size_limit: Optional[int] = None
+    close_fails: bool = False  # strace makes the close of standard output fail with EIO
+
+
+@dataclass
+class Outcome:
+    status: int  # the exit status, or minus the signal that ended the program
+    out: bytes  # all that reached standard output, the leaving reader's share too
+    err: bytes
+    writes: Optional[int]  # write() calls the kernel counted, None where it counts none
+    before: int  # the clock's seconds around the run
+    after: int
+
+
+def read_some(fd, want, timeout):
+    """Reads from fd until want bytes have come, its end, or timeout seconds
+    pass without data."""
+    got = b""
+    while len(got) < want and select.select([fd], [], [], timeout)[0]:
+        try:
+            chunk = os.read(fd, want - len(got))
+        except OSError:  # a terminal's master reads EIO once the program has gone
+            break
+        if not chunk:
+            break
+        got += chunk
+    return got
+
+
+def reset_socket(data):
+    """A socket that reads data, then fails with ECONNRESET, every time: its
+    peer is closed with bytes of its own left unread."""
+    ours, theirs = socket.socketpair()
+    ours.sendall(data)
+    theirs.sendall(b"x")
+    ours.close()
+    return theirs
+
+
+def strace_prefix(path):
+    """strace, injecting EIO into every close of the file at path: -P picks
+    the calls on that file alone, so the dynamic loader's and the emulator's
+    own closes pass. -D makes the program this test's own child, so that
+    its count of writes is its alone."""
+    strace = shutil.which("strace")
+    if strace is None:
+        unavailable("no strace on PATH to make the close of standard output fail")
+    return [strace, "-f", "-qq", "-D", "-o", "/dev/null", "-P", path]
+
+
+class Child:
+    """The program, started under setup; finish() gives its input, waits for
+    it and returns the outcome. Leaving the with block kills it if it is
+    still running, so no program outlives its test."""
+
+    def __init__(self, setup=Setup(), input=b"", args=()):
+        self.setup = setup
+        self.input = input
+        self.stack = ExitStack()
+        command = PREFIX + [PROGRAM, *args]
+        env = None
+        first = []  # what the child does before it execs, in this order
+        stdin = subprocess.PIPE
+        if isinstance(setup.stdin, int):
+            stdin = setup.stdin
+        elif setup.stdin == "directory":
+            stdin = os.open("/", os.O_RDONLY)
+            self.stack.callback(os.close, stdin)
+        elif setup.stdin == "closed":
+            stdin = subprocess.DEVNULL
+            first.append(lambda: os.close(0))
+        elif setup.stdin == "reset_socket":
+            stdin = self.stack.enter_context(reset_socket(input)).fileno()
+        self.file = None
+        stdout = subprocess.PIPE
+        if setup.stdout in ("file", "read_only"):
+            self.file = self.stack.enter_context(tempfile.NamedTemporaryFile())
+            stdout = self.file
+            if setup.stdout == "read_only":
+                stdout = self.stack.enter_context(open(self.file.name, "rb"))
+        elif setup.stdout == "dev_full":
+            stdout = self.stack.enter_context(open("/dev/full", "wb"))
+        elif setup.stdout == "closed":
+            stdout = subprocess.DEVNULL
+            first.append(lambda: os.close(1))
+        if setup.sigpipe_ignored:
+            first.append(lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
+        if setup.file_size_limit is not None:
+            limit = setup.file_size_limit
+            first.append(lambda: signal.signal(signal.SIGXFSZ, signal.SIG_IGN))
+            first.append(lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit)))
+        if setup.close_fails:
+            assert self.file is not None, "the close is made to fail on a file"
+            command = strace_prefix(self.file.name) + ["-e", "trace=close", "-e", "inject=close:error=EIO"] + command
+            if SANITIZED:
+                # LeakSanitizer cannot work under ptrace; every other run of
+                # this build still checks for leaks.
+                env = dict(os.environ)
+                env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+        self.before = now()
+        self.process = subprocess.Popen(
+            command,
+            stdin=stdin,
+            stdout=stdout,
+            stderr=subprocess.PIPE,
+            env=env,
+            # Its own session, so that a program that hangs is killed with
+            # all it started.
+            start_new_session=True,
+            preexec_fn=(lambda: [step() for step in first]) if first else None,
+        )
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        if self.process.returncode is None:
+            self.kill()
+        self.stack.close()
+
+    def kill(self):
+        try:
+            os.killpg(self.process.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        self.process.wait()
+
+    def finish(self, input=None, limit=LIMIT, keep_input_open=False):
+        """Writes input (the setup's by default) and ends standard input,
+        takes all the output and waits for the program's end."""
+        deadline = time.monotonic() + limit
+        input = self.input if input is None else input
+        out = b""
+        if self.setup.reader_leaves:
+            out = read_some(self.process.stdout.fileno(), len(PROMPT), limit)
+            self.process.stdout.close()
+        streams = {}
+
+        def drain(name, pipe):
+            streams[name] = pipe.read()
+
+        def feed(pipe):
+            try:
+                pipe.write(input)
+                if not keep_input_open:
+                    pipe.close()
+            except BrokenPipeError:  # the program stopped reading, as it may
+                pass
+
+        threads = []
+        if self.process.stdin is not None:
+            threads.append(threading.Thread(target=feed, args=(self.process.stdin,), daemon=True))
+        for name in ("stdout", "stderr"):
+            pipe = getattr(self.process, name)
+            if pipe is not None and not pipe.closed:
+                threads.append(threading.Thread(target=drain, args=(name, pipe), daemon=True))
+        for thread in threads:
+            thread.start()
+        # Waited for, but not reaped, so that its count of writes can still be read.
+        while os.waitid(os.P_PID, self.process.pid, os.WEXITED | os.WNOWAIT | os.WNOHANG) is None:
+            if time.monotonic() > deadline:
+                self.kill()
+                pytest.fail(f"the program did not end within {limit} s, and was killed")
+            time.sleep(0.002)
+        writes = None if WINDOWS else write_count(self.process.pid)
+        self.process.wait()
+        after = now()
+        for thread in threads:
+            thread.join(max(0, deadline - time.monotonic()))
+            if thread.is_alive():
+                pytest.fail(f"the program's streams were still open {limit} s after its start")
+        out += streams.get("stdout", b"")
+        if self.setup.stdout == "file":
+            self.file.seek(0)
+            out = self.file.read()
+        return Outcome(self.process.returncode, out, streams["stderr"], writes, self.before, after)
+
+
+def write_count(pid):
+    """The write() calls the kernel counted for pid, or None where it keeps
+    no count."""
+    try:
+        with open(f"/proc/{pid}/io") as io:
+            for line in io:
+                if line.startswith("syscw:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return None
+
+
+def run(input=b"", setup=Setup(), args=()):
+    with Child(setup, input, args) as child:
+        return child.finish()
+
+
+# Each: a name, the input, the two bounds it reads, and the arguments.
+GOOD = [
+    ("one_line", b"1 6\n", 1, 6, ()),
+    ("swapped", b"6 1\n", 6, 1, ()),
+    ("two_lines", b"1\n6\n", 1, 6, ()),
+    ("blank_lines_and_no_final_newline", b"\n\n  1 \t\n\n 6", 1, 6, ()),
+    ("extra_input_left_unread", b"1 6 7 8\nmore words here\n", 1, 6, ()),
+    ("letters_after_second", b"1 6abc\n", 1, 6, ()),
+    ("fraction_after_second", b"1 2.5\n", 1, 2, ()),
+    ("negative", b"-3 3\n", -3, 3, ()),
+    ("both_negative", b"-1 -5\n", -1, -5, ()),
+    ("equal", b"4 4\n", 4, 4, ()),
+    ("plus_signs", b"+7 +9\n", 7, 9, ()),
+    ("leading_zeros_are_decimal", b"007 010\n", 7, 10, ()),
+    ("widest", b"-2147483648 2147483647\n", INT32_MIN, INT32_MAX, ()),
+    ("widest_swapped", b"2147483647 -2147483648\n", INT32_MAX, INT32_MIN, ()),
+    ("arguments_ignored", b"1 6\n", 1, 6, ("--help", "-n", "5", "x")),
+    # As input files from Windows come.
+    ("crlf_line_ends", b"1\r\n6\r\n", 1, 6, ()),
+    ("nul_after_second", b"1 6\0 9\n", 1, 6, ()),
+    # Far more than a pipe holds, none of it read.
+    ("more_input_than_a_pipe_holds", b"1 6" + b" 7" * 500000, 1, 6, ()),
+]
+
+
+@pytest.mark.parametrize("input,num1,num2,args", [row[1:] for row in GOOD], ids=[row[0] for row in GOOD])
+def test_good_input_gives_the_prompt_and_nine_draws(input, num1, num2, args):
+    outcome = run(input, args=args)
+    assert_seeded(outcome.out, Draws(num1, num2), outcome.before, outcome.after)
+    assert (outcome.status, outcome.err) == (0, b"")
+
+
+def test_equal_bounds_need_no_reference():
+    assert run(b"4 4\n").out == FOURS
+
+
+BAD = [
+    b"",
+    b"  \n\n",
+    b"abc",
+    b"abc 1\n",
+    b"1",
+    b"1\n",
+    b"1 x\n",
+    b"1,6\n",
+    b"0x10 5\n",
+    b"2147483648 1\n",
+    b"1 -2147483649\n",
+    b"99999999999999999999 1\n",
+    b"1 -99999999999999999999\n",
+    b"-\n",
+    b"- 5\n",
+    b"1 +\n",
+    b"+ 1 2\n",
+    b"1.5 2\n",
+    # NUL is no white space.
+    b"1\0 6\n",
+    b"\0" b"1 6\n",
+]
+
+
+@pytest.mark.parametrize("input", BAD)
+def test_bad_input_fails_with_status_1_and_no_result_line(input):
+    outcome = run(input)
+    assert (outcome.status, outcome.out, outcome.err) == (1, PROMPT, INPUT_ERROR + EOL)
+
+
+def test_a_file_is_left_right_after_the_second_integer():
+    # Whoever reads the same file next must start right after the "6",
+    # whatever the program's input buffer took in.
+    with tempfile.TemporaryFile() as file:
+        file.write(b"1 6abc\nthe rest\n")
+        file.flush()
+        os.lseek(file.fileno(), 0, os.SEEK_SET)
+        outcome = run(setup=Setup(stdin=file.fileno()))
+        assert outcome.status == 0
+        assert os.lseek(file.fileno(), 0, os.SEEK_CUR) == 3
+
+
+def test_the_prompt_shows_before_any_input_arrives():
+    with Child() as child:
+        stdout = child.process.stdout.fileno()
+        assert read_some(stdout, len(PROMPT), LIMIT) == PROMPT
+        # Nothing more comes until the input does.
+        assert read_some(stdout, 1, 0.3) == b""
+        outcome = child.finish(b"-5 -1\n")
+    assert_seeded(outcome.out, lines(outcome.before, -5, -1), outcome.before, outcome.after)
+    assert outcome.status == 0
+
+
+def test_runs_whose_draws_fall_in_one_second_print_the_same_numbers():
+    # Both started and waiting at their prompts, then given their input at
+    # once, so that their first draws are moments apart.
+    for _ in range(20):
+        with Child() as first, Child() as second:
+            for child in (first, second):
+                assert read_some(child.process.stdout.fileno(), len(PROMPT), LIMIT) == PROMPT
+            before = now()
+            outcomes = [child.finish(b"-1000000000 1000000000\n") for child in (first, second)]
+        if now() != before:
+            continue  # the clock moved on meanwhile; try again
+        assert outcomes[0].out == outcomes[1].out == lines(before, -1000000000, 1000000000)
+        return
+    pytest.fail("never had two runs draw within one clock second")
+
+
+def test_the_dialogue_at_a_terminal():
+    if WINDOWS:
+        pytest.skip("a Windows console is no POSIX terminal")
+    master, slave = os.openpty()
+    try:
+        process = subprocess.Popen(PREFIX + [PROGRAM], stdin=slave, stdout=slave, stderr=slave, start_new_session=True)
+    finally:
+        os.close(slave)
+    try:
+        # The prompt shows on the terminal while the program waits.
+        assert read_some(master, len(PROMPT), LIMIT) == PROMPT
+        before = now()
+        os.write(master, b"3 -3\n")
+        screen = read_some(master, 1 << 16, LIMIT)
+        after = now()
+        assert process.wait(timeout=LIMIT) == 0
+    finally:
+        if process.returncode is None:
+            process.kill()
+            process.wait()
+        os.close(master)
+    # The terminal echoes the user's line, and its line discipline turns
+    # each line break into CR LF.
+    assert_seeded(screen, lambda t: b"3 -3\r\n" + lines(t, 3, -3, b"\r\n"), before, after)
+
+
+@dataclass(frozen=True)
+class Want:
+    """How a run must end: all that reaches standard output (bytes, or
+    Draws), the exit status or minus the signal, the line on standard error
+    without its line end, and the write() calls the kernel counts: a failed
+    one on /dev/full or a broken pipe counts, one on a descriptor that is
+    not open for writing does not, and more would mean the program went on
+    writing after the failure. None: not counted there."""
+
+    out: Union[bytes, Draws]
+    status: int
+    err: bytes = b""
+    writes: Optional[int] = None
+
+
+FOURS = PROMPT + (b"Random # = 4" + EOL) * 9
+THREE_FOURS = PROMPT + (b"Random # = 4" + EOL) * 3
+FULL = b"rangedraw: write error: No space left on device"
+BAD_FD_WRITE = b"rangedraw: write error: Bad file descriptor"
+NOT_ON_WINDOWS_SOCKET = "a socket that resets is a POSIX fixture"
+
+# Each: a name, the setup, the input (in the pipe or the socket), then how it
+# ends on Linux and on Windows, or why the row cannot run on Windows.
+FAILURES = [
+    ("stdin_is_a_directory", Setup(stdin="directory"), b"",
+     Want(PROMPT, 1, b"rangedraw: read error: Is a directory", 2),
+     # wine hands the directory's read error on as ERROR_INVALID_FUNCTION.
+     Want(PROMPT, 1, b"rangedraw: read error: Invalid argument")),
+    ("stdin_closed", Setup(stdin="closed"), b"",
+     Want(PROMPT, 1, b"rangedraw: read error: Bad file descriptor", 2),
+     Want(PROMPT, 1, b"rangedraw: read error: Bad file descriptor")),
+    # The prompt's write fails; the message.
+    ("stdout_full", Setup(stdout="dev_full"), b"1 6\n",
+     Want(b"", 1, FULL, 2),
+     Want(b"", 1, FULL)),
+    # Two failures: the prompt's comes first and wins, with its own reason,
+    # and nothing is read after it.
+    ("stdout_full_input_bad", Setup(stdout="dev_full"), b"abc\n",
+     Want(b"", 1, FULL, 2),
+     Want(b"", 1, FULL)),
+    ("stdout_full_stdin_a_directory", Setup(stdout="dev_full", stdin="directory"), b"",
+     Want(b"", 1, FULL, 2),
+     Want(b"", 1, FULL)),
+    ("stdout_full_read_fails_after_second", Setup(stdout="dev_full", stdin="reset_socket"), b"1 6",
+     Want(b"", 1, FULL, 2),
+     NOT_ON_WINDOWS_SOCKET),
+    # No failure: the read that fails looks past the second integer, which
+    # is complete. The prompt and nine lines.
+    ("read_fails_after_second", Setup(stdin="reset_socket"), b"1 6",
+     Want(Draws(1, 6), 0, b"", 10),
+     NOT_ON_WINDOWS_SOCKET),
+    # Refused before the kernel counts the call.
+    ("stdout_read_only", Setup(stdout="read_only"), b"1 6\n",
+     Want(b"", 1, BAD_FD_WRITE, 1),
+     # ERROR_ACCESS_DENIED, which the C runtime reports as EBADF.
+     Want(b"", 1, BAD_FD_WRITE)),
+    # A write on a closed descriptor never reaches the kernel's count.
+    ("stdout_closed", Setup(stdout="closed"), b"1 6\n",
+     Want(b"", 1, BAD_FD_WRITE, 1),
+     Want(b"", 1, BAD_FD_WRITE)),
+    # The prompt, the first line's failed write, the message.
+    ("reader_gone_sigpipe_ignored", Setup(reader_leaves=True, sigpipe_ignored=True), b"1 6\n",
+     Want(PROMPT, 1, b"rangedraw: write error: Broken pipe", 3),
+     "Windows has no SIGPIPE to ignore; reader_gone is its case"),
+    # As other tools end: by the signal, without a message. The prompt and
+    # the first line's write, which raised it. On Windows there is no
+    # SIGPIPE: the write fails with ERROR_NO_DATA.
+    ("reader_gone", Setup(reader_leaves=True), b"1 6\n",
+     Want(PROMPT, -signal.SIGPIPE, b"", 2),
+     Want(PROMPT, 1, b"rangedraw: write error: Invalid argument")),
+    # Room for the prompt and three lines exactly: the fourth line's write
+    # fails as a whole with EFBIG, and the lines before it stay. The
+    # prompt, three lines, the failed one, the message.
+    ("file_size_limit_after_three_lines", Setup(stdout="file", file_size_limit=len(THREE_FOURS)), b"4 4\n",
+     Want(THREE_FOURS, 1, b"rangedraw: write error: File too large", 6),
+     "a file size limit (RLIMIT_FSIZE) is a POSIX one"),
+    # An error that only the close after the ninth line reports (NFS,
+    # quotas). The prompt, nine lines, the message.
+    ("close_fails", Setup(stdout="file", close_fails=True), b"4 4\n",
+     Want(FOURS, 1, b"rangedraw: write error: Input/output error", 11),
+     "the Windows C runtime closes through wine's server, where no injection here reaches"),
+]
+
+
+@pytest.mark.parametrize(
+    "setup,input,linux,windows", [row[1:] for row in FAILURES], ids=[row[0] for row in FAILURES]
+)
+def test_stream_failure_reports_the_first_failure_with_its_reason(setup, input, linux, windows):
+    want = windows if WINDOWS else linux
+    if isinstance(want, str):
+        pytest.skip(want)
+    outcome = run(input, setup)
+    assert_seeded(outcome.out, want.out, outcome.before, outcome.after)
+    assert outcome.status == want.status
+    assert outcome.err == (want.err + EOL if want.err else b"")
+    if want.writes is not None and not SANITIZED and outcome.writes is not None:
+        # A sanitizer's runtime makes write() calls of its own.
+        assert outcome.writes == want.writes
+
+
+def test_a_run_that_hangs_fails_within_its_limit():
+    start = time.monotonic()
+    with Child() as child:
+        # The first integer, and standard input left open: the program waits.
+        with pytest.raises(pytest.fail.Exception, match="did not end within 2 s"):
+            child.finish(b"1", limit=2, keep_input_open=True)
+    assert time.monotonic() - start < 2 + 10
+
+
+def test_the_reset_socket_resets_after_its_data():
+    # The rows that read past the second integer count on this, which a
+    # kernel could do otherwise: a plain end of input would pass them too.
+    with reset_socket(b"1 6") as s:
+        assert s.recv(16) == b"1 6"
+        with pytest.raises(ConnectionResetError):
+            s.recv(16)

@@ -1,0 +1,54 @@
+// The top of the generator's range: the build (tests/CMakeLists.txt) links
+// this with rand() replaced by ld's --wrap, so that the real code of
+// range_draw gets RAND_MAX from every draw.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+
+#include "range_draw.h"
+
+namespace {
+
+int randCalls = 0;
+
+}  // namespace
+
+extern "C" int __wrap_rand() {  // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+  ++randCalls;
+  return RAND_MAX;
+}
+
+namespace {
+
+constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+
+struct Case {
+  std::int32_t num1;
+  std::int32_t num2;
+  std::int64_t want;
+};
+
+TEST(RandMax, IsReducedByThePlainRemainder) {
+  // RAND_MAX itself where the span holds it, and the remainder where not.
+  const Case cases[] = {
+      {0, RAND_MAX, RAND_MAX},
+      {RAND_MAX, 0, RAND_MAX},
+      {kMin, kMax, std::int64_t{kMin} + RAND_MAX},
+      {kMax, kMin, std::int64_t{kMin} + RAND_MAX},
+      {-1, RAND_MAX - 1, RAND_MAX - 1},
+      {1, 6, 1 + RAND_MAX % 6},
+      {5, 5, 5},
+  };
+  for (const Case& c : cases) {
+    const int before = randCalls;
+    EXPECT_EQ(std::int64_t{drawInRange(c.num1, c.num2)}, c.want)
+        << "bounds " << c.num1 << ", " << c.num2;
+    EXPECT_EQ(randCalls - before, 1) << "the draw did not take exactly one rand()";
+  }
+}
+
+}  // namespace
