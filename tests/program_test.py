@@ -484,7 +484,9 @@ FAILURES = [
      Want(PROMPT, 1, b"rangedraw: read error: Invalid argument")),
     ("stdin_closed", Setup(stdin="closed"), b"",
      Want(PROMPT, 1, b"rangedraw: read error: Bad file descriptor", 2),
-     Want(PROMPT, 1, b"rangedraw: read error: Bad file descriptor")),
+     # wine, started without descriptor 0, gives the program a standard
+     # input whose reads fail with EINVAL.
+     Want(PROMPT, 1, b"rangedraw: read error: Invalid argument")),
     # The prompt's write fails; the message.
     ("stdout_full", Setup(stdout="dev_full"), b"1 6\n",
      Want(b"", 1, FULL, 2),
