@@ -408,7 +408,7 @@ def test_the_prompt_shows_before_any_input_arrives():
         # Nothing more comes until the input does.
         assert read_some(stdout, 1, 0.3) == b""
         outcome = child.finish(b"-5 -1\n")
-    assert_seeded(outcome.out, lines(outcome.before, -5, -1), outcome.before, outcome.after)
+    assert_seeded(outcome.out, lambda t: lines(t, -5, -1), outcome.before, outcome.after)
     assert outcome.status == 0
 
 
