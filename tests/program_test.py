@@ -25,7 +25,7 @@ import tempfile
 import threading
 import time
 from contextlib import ExitStack
-from dataclasses import dataclass, replace
+from dataclasses import dataclass
 from typing import Optional, Union
 
 import pytest
@@ -219,7 +219,8 @@ class Child:
             first.append(lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit)))
         if setup.close_fails:
             assert self.file is not None, "the close is made to fail on a file"
-            command = strace_prefix(self.file.name) + ["-e", "trace=close", "-e", "inject=close:error=EIO"] + command
+            inject = ["-e", "trace=close", "-e", "inject=close:error=EIO"]
+            command = strace_prefix(self.file.name) + inject + command
             if SANITIZED:
                 # LeakSanitizer cannot work under ptrace; every other run of
                 # this build still checks for leaks.
@@ -347,7 +348,9 @@ GOOD = [
 ]
 
 
-@pytest.mark.parametrize("input,num1,num2,args", [row[1:] for row in GOOD], ids=[row[0] for row in GOOD])
+@pytest.mark.parametrize(
+    "input,num1,num2,args", [row[1:] for row in GOOD], ids=[row[0] for row in GOOD]
+)
 def test_good_input_gives_the_prompt_and_nine_draws(input, num1, num2, args):
     outcome = run(input, args=args)
     assert_seeded(outcome.out, Draws(num1, num2), outcome.before, outcome.after)
@@ -433,7 +436,9 @@ def test_the_dialogue_at_a_terminal():
         pytest.skip("a Windows console is no POSIX terminal")
     master, slave = os.openpty()
     try:
-        process = subprocess.Popen(PREFIX + [PROGRAM], stdin=slave, stdout=slave, stderr=slave, start_new_session=True)
+        process = subprocess.Popen(
+            PREFIX + [PROGRAM], stdin=slave, stdout=slave, stderr=slave, start_new_session=True
+        )
     finally:
         os.close(slave)
     try:
@@ -529,7 +534,8 @@ FAILURES = [
     # Room for the prompt and three lines exactly: the fourth line's write
     # fails as a whole with EFBIG, and the lines before it stay. The
     # prompt, three lines, the failed one, the message.
-    ("file_size_limit_after_three_lines", Setup(stdout="file", file_size_limit=len(THREE_FOURS)), b"4 4\n",
+    ("file_size_limit_after_three_lines",
+     Setup(stdout="file", file_size_limit=len(THREE_FOURS)), b"4 4\n",
      Want(THREE_FOURS, 1, b"rangedraw: write error: File too large", 6),
      "a file size limit (RLIMIT_FSIZE) is a POSIX one"),
     # An error that only the close after the ninth line reports (NFS,
