@@ -46,8 +46,14 @@ INT32_MAX = 2**31 - 1
 
 
 def now():
-    """The clock's second, as the program's time() reads it."""
+    """The clock's second."""
     return int(time.time())
+
+
+def earliest():
+    """The earliest second a program started now may seed from: the C
+    library's time() may read a coarse clock, up to a tick behind now()'s."""
+    return now() - 1
 
 
 # The reference: the first nine values of rand() for each seed, fetched from
@@ -226,7 +232,7 @@ class Child:
                 # this build still checks for leaks.
                 env = dict(os.environ)
                 env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
-        self.before = now()
+        self.before = earliest()
         self.process = subprocess.Popen(
             command,
             stdin=stdin,
@@ -417,16 +423,21 @@ def test_the_prompt_shows_before_any_input_arrives():
 
 def test_runs_whose_draws_fall_in_one_second_print_the_same_numbers():
     # Both started and waiting at their prompts, then given their input at
-    # once, so that their first draws are moments apart.
+    # once, so that their first draws are moments apart; and that well
+    # inside a second, as the C library's clock may lag this one by a tick.
     for _ in range(20):
         with Child() as first, Child() as second:
             for child in (first, second):
                 assert read_some(child.process.stdout.fileno(), len(PROMPT), LIMIT) == PROMPT
-            before = now()
+            while not 0.05 < time.time() % 1 < 0.5:
+                time.sleep(0.01)
+            fed_in = now()
             outcomes = [child.finish(b"-1000000000 1000000000\n") for child in (first, second)]
-        if now() != before:
+        if now() != fed_in:
             continue  # the clock moved on meanwhile; try again
-        assert outcomes[0].out == outcomes[1].out == lines(before, -1000000000, 1000000000)
+        assert outcomes[0].out == outcomes[1].out
+        want = lines(fed_in, -1000000000, 1000000000)
+        assert outcomes[0].out == want, f"not the draws of second {fed_in}"
         return
     pytest.fail("never had two runs draw within one clock second")
 
@@ -444,7 +455,7 @@ def test_the_dialogue_at_a_terminal():
     try:
         # The prompt shows on the terminal while the program waits.
         assert read_some(master, len(PROMPT), LIMIT) == PROMPT
-        before = now()
+        before = earliest()
         os.write(master, b"3 -3\n")
         screen = read_some(master, 1 << 16, LIMIT)
         after = now()
