@@ -1,19 +1,17 @@
 #!/usr/bin/env bash
 # Configures the project with a generator of several configurations, which
-# it refuses: configure must stop, saying why, before it writes a build.
+# it refuses before it looks for any tool: configure must stop, saying why,
+# before it writes a build, even with no Ninja installed.
 # Usage: multi_config_test.sh CMAKE SOURCE_DIR
 set -euo pipefail
 cmake=$1
 source=$2
-if ! command -v ninja >/dev/null; then
-  echo "ninja not found (Debian: apt-get install ninja-build); skipped"
-  exit 77
-fi
 build=$(mktemp -d)
 trap 'rm -rf "$build"' EXIT
 
 status=0
-"$cmake" -S "$source" -B "$build" -G "Ninja Multi-Config" >"$build/log" 2>&1 || status=$?
+"$cmake" -S "$source" -B "$build" -G "Ninja Multi-Config" -DCMAKE_MAKE_PROGRAM=/nonexistent \
+  >"$build/log" 2>&1 || status=$?
 if ((status == 0)); then
   echo "configure with Ninja Multi-Config succeeded"
   exit 1
