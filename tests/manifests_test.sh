@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs packaging/manifests on a small made-up release: the manifests must
 # give the version, the SHA-256 and the address of the zip that SHA256SUMS
-# lists (a zip it does not list is no part of the release), and two runs the
+# lists (a zip it does not list does not count), and two runs the
 # same bytes. Then a table of releases and arguments it must refuse.
 # Usage: manifests_test.sh SOURCE_DIR VERSION
 set -euo pipefail
