@@ -49,14 +49,12 @@ macro(rangedraw_fall_back to why)
 endmacro()
 
 # Links target in the mode asked for, or the nearest one this toolchain can
-# do. Sets RANGEDRAW_LINK_EFFECTIVE to the mode used (static, static-runtime
-# or shared) and RANGEDRAW_LINK_KIND to the executable that makes
-# (static-pie, static-non-pie, static-runtime or shared).
+# do. Sets RANGEDRAW_LINK_KIND to the executable that makes (static-pie,
+# static-non-pie, static-runtime or shared; on Windows, the mode asked for).
 function(rangedraw_link target)
   if(WIN32)
     rangedraw_link_windows(${target})
-    set(RANGEDRAW_LINK_EFFECTIVE ${RANGEDRAW_LINK_EFFECTIVE} PARENT_SCOPE)
-    set(RANGEDRAW_LINK_KIND ${RANGEDRAW_LINK_EFFECTIVE} PARENT_SCOPE)
+    set(RANGEDRAW_LINK_KIND ${RANGEDRAW_LINK} PARENT_SCOPE)
     return()
   endif()
   set(mode ${RANGEDRAW_LINK})
@@ -118,7 +116,6 @@ function(rangedraw_link target)
     # linked run; linked in (with its unused sections dropped) it is gone.
     target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc -Wl,--gc-sections)
   endif()
-  set(RANGEDRAW_LINK_EFFECTIVE ${mode} PARENT_SCOPE)
   set(RANGEDRAW_LINK_KIND ${kind} PARENT_SCOPE)
 endfunction()
 
@@ -141,5 +138,4 @@ function(rangedraw_link_windows target)
   target_link_options(${target} PRIVATE -static -Wl,--gc-sections -Wl,--dynamicbase
                       -Wl,--high-entropy-va -Wl,--nxcompat -Wl,--no-insert-timestamp
                       $<$<NOT:$<CONFIG:Debug>>:-s>)
-  set(RANGEDRAW_LINK_EFFECTIVE ${RANGEDRAW_LINK} PARENT_SCOPE)
 endfunction()

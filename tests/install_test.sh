@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the build into a fresh prefix and checks what lands there, that
+# Installs the build into a fresh folder and checks what lands there, that
 # the installed program runs, and that it is linked the way the build says.
 # Usage: install_test.sh CMAKE BUILD_DIR KIND READER [EMULATOR...]
 # KIND is what the build linked: static-pie, static-non-pie, static-runtime,
@@ -17,15 +17,31 @@ if ! command -v "$reader" >/dev/null; then
   exit 77
 fi
 
-prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
+# Everything lands under root, through DESTDIR, even where an install
+# directory is absolute (as packagers give CMAKE_INSTALL_MANDIR).
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+prefix=/prefix
 # One component at a time, which leaves alone the build's
 # install_manifest.txt that the README's uninstall reads: each such install
 # writes install_manifest_COMPONENT.txt instead.
 for component in program man; do
-  "$cmake" --install "$build" --prefix "$prefix" --component "$component" >/dev/null
+  DESTDIR=$root "$cmake" --install "$build" --prefix "$prefix" --component "$component" >/dev/null
 done
 fail=0
+
+# dir NAME DEFAULT: where the build installs GNUInstallDirs' NAME, as
+# configured: under the prefix unless absolute. GNUInstallDirs caches an
+# empty DATAROOTDIR and MANDIR for their defaults.
+dir() {
+  local value
+  value=$(sed -n "s/^CMAKE_INSTALL_$1:[A-Z]*=//p" "$build/CMakeCache.txt")
+  value=${value:-$2}
+  [[ $value == /* ]] || value=$prefix/$value
+  echo "${value#/}"
+}
+bindir=$(dir BINDIR bin)
+mandir=$(dir MANDIR "/$(dir DATAROOTDIR share)/man")
 
 exe=
 eol=$'\n'
@@ -36,15 +52,15 @@ if [[ $kind == windows ]]; then
   eol=$'\r\n'
   environments=("env")
 fi
-want="bin/rangedraw$exe"$'\n'share/man/man1/rangedraw.1
-got=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
+want=$(printf '%s\n' "$bindir/rangedraw$exe" "$mandir/man1/rangedraw.1" | LC_ALL=C sort)
+got=$(cd "$root" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
 if [[ $got != "$want" ]]; then
   printf 'installed files:\n%s\nexpected:\n%s\n' "$got" "$want"
   fail=1
 fi
-program=$prefix/bin/rangedraw$exe
+program=$root/$bindir/rangedraw$exe
 if [[ ! -x $program ]]; then
-  echo "bin/rangedraw$exe is not executable"
+  echo "$bindir/rangedraw$exe is not executable"
   exit 1
 fi
 
