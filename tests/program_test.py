@@ -11,7 +11,9 @@ The build says how to start the target's programs here (tests/CMakeLists.txt):
   RANGEDRAW_SYSTEM     the target's system, Linux or Windows
   RANGEDRAW_SANITIZED  1 in a build with the sanitizers
 Every run is bounded: a program that does not end within LIMIT seconds is
-killed and its row fails, saying so.
+killed and its row fails, saying so, and every row after it fails at once,
+so that a program that hangs holds the suite for LIMIT seconds, not for
+LIMIT seconds a row.
 """
 
 import os
@@ -37,6 +39,7 @@ WINDOWS = os.environ["RANGEDRAW_SYSTEM"] == "Windows"
 SANITIZED = os.environ.get("RANGEDRAW_SANITIZED") == "1"
 
 LIMIT = 60  # seconds that one run may take, wine's start included
+hung = None  # why an earlier run was killed, once one was
 # The Windows C runtime writes text with CR LF.
 EOL = b"\r\n" if WINDOWS else b"\n"
 PROMPT = b"Enter two integers: "
@@ -188,6 +191,8 @@ class Child:
     still running, so no program outlives its test."""
 
     def __init__(self, setup=Setup(), input=b"", args=()):
+        if hung:
+            pytest.fail(f"not started, as an earlier run hung: {hung}")
         self.setup = setup
         self.input = input
         self.stack = ExitStack()
@@ -233,17 +238,21 @@ class Child:
                 env = dict(os.environ)
                 env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
         self.before = earliest()
-        self.process = subprocess.Popen(
-            command,
-            stdin=stdin,
-            stdout=stdout,
-            stderr=subprocess.PIPE,
-            env=env,
-            # Its own session, so that a program that hangs is killed with
-            # all it started.
-            start_new_session=True,
-            preexec_fn=(lambda: [step() for step in first]) if first else None,
-        )
+        try:
+            self.process = subprocess.Popen(
+                command,
+                stdin=stdin,
+                stdout=stdout,
+                stderr=subprocess.PIPE,
+                env=env,
+                # Its own session, so that a program that hangs is killed
+                # with all it started.
+                start_new_session=True,
+                preexec_fn=(lambda: [step() for step in first]) if first else None,
+            )
+        except BaseException:
+            self.stack.close()
+            raise
 
     def __enter__(self):
         return self
@@ -251,6 +260,12 @@ class Child:
     def __exit__(self, *_):
         if self.process.returncode is None:
             self.kill()
+        for pipe in (self.process.stdin, self.process.stdout, self.process.stderr):
+            try:
+                if pipe is not None:
+                    pipe.close()
+            except BrokenPipeError:  # input left unread in its buffer
+                pass
         self.stack.close()
 
     def kill(self):
@@ -277,6 +292,7 @@ class Child:
         def feed(pipe):
             try:
                 pipe.write(input)
+                pipe.flush()
                 if not keep_input_open:
                     pipe.close()
             except BrokenPipeError:  # the program stopped reading, as it may
@@ -295,7 +311,9 @@ class Child:
         while os.waitid(os.P_PID, self.process.pid, os.WEXITED | os.WNOWAIT | os.WNOHANG) is None:
             if time.monotonic() > deadline:
                 self.kill()
-                pytest.fail(f"the program did not end within {limit} s, and was killed")
+                global hung
+                hung = f"the program did not end within {limit} s, and was killed"
+                pytest.fail(hung)
             time.sleep(0.002)
         writes = None if WINDOWS else write_count(self.process.pid)
         self.process.wait()
@@ -500,8 +518,10 @@ FAILURES = [
      Want(PROMPT, 1, b"rangedraw: read error: Invalid argument")),
     ("stdin_closed", Setup(stdin="closed"), b"",
      Want(PROMPT, 1, b"rangedraw: read error: Bad file descriptor", 2),
-     # wine, started without descriptor 0, gives the program a standard
-     # input whose reads fail with EINVAL.
+     # Decided: what the program reports under wine, which makes of a
+     # closed descriptor 0 a standard input whose reads fail with EINVAL. A
+     # Windows parent starting it with no standard input handle would give
+     # EBADF, which cannot be made from here (docs/building.md).
      Want(PROMPT, 1, b"rangedraw: read error: Invalid argument")),
     # The prompt's write fails; the message.
     ("stdout_full", Setup(stdout="dev_full"), b"1 6\n",
@@ -574,12 +594,20 @@ def test_stream_failure_reports_the_first_failure_with_its_reason(setup, input, 
 
 
 def test_a_run_that_hangs_fails_within_its_limit():
-    start = time.monotonic()
-    with Child() as child:
-        # The first integer, and standard input left open: the program waits.
-        with pytest.raises(pytest.fail.Exception, match="did not end within 2 s"):
-            child.finish(b"1", limit=2, keep_input_open=True)
-    assert time.monotonic() - start < 2 + 10
+    global hung
+    earlier = hung
+    try:
+        start = time.monotonic()
+        with Child() as child:
+            # The first integer, and standard input left open: the program
+            # waits for the second.
+            with pytest.raises(pytest.fail.Exception, match="did not end within 2 s"):
+                child.finish(b"1", limit=2, keep_input_open=True)
+        assert time.monotonic() - start < 2 + 10
+        with pytest.raises(pytest.fail.Exception, match="not started, as an earlier run hung"):
+            Child()
+    finally:
+        hung = earlier  # this test's own hang holds up no other
 
 
 def test_the_reset_socket_resets_after_its_data():
