@@ -120,6 +120,12 @@ def unavailable(why):
     pytest.skip(why)
 
 
+def read_prompt(fd):
+    """What the program writes before it waits for input: a wrong prompt
+    ends the read a second after it, not LIMIT seconds after."""
+    return read_some(fd, len(PROMPT), LIMIT, gap=1)
+
+
 @dataclass(frozen=True)
 class Setup:
     """The circumstances of a run. By default pipes on all three streams and
@@ -149,11 +155,12 @@ class Outcome:
     after: int
 
 
-def read_some(fd, want, timeout):
+def read_some(fd, want, timeout, gap=None):
     """Reads from fd until want bytes have come, its end, or timeout seconds
-    pass without data."""
+    pass without data; once data has come, gap seconds without more end it
+    too, if given."""
     got = b""
-    while len(got) < want and select.select([fd], [], [], timeout)[0]:
+    while len(got) < want and select.select([fd], [], [], gap if got and gap else timeout)[0]:
         try:
             chunk = os.read(fd, want - len(got))
         except OSError:  # a terminal's master reads EIO once the program has gone
@@ -282,7 +289,7 @@ class Child:
         input = self.input if input is None else input
         out = b""
         if self.setup.reader_leaves:
-            out = read_some(self.process.stdout.fileno(), len(PROMPT), limit)
+            out = read_prompt(self.process.stdout.fileno())
             self.process.stdout.close()
         streams = {}
 
@@ -431,7 +438,7 @@ def test_a_file_is_left_right_after_the_second_integer():
 def test_the_prompt_shows_before_any_input_arrives():
     with Child() as child:
         stdout = child.process.stdout.fileno()
-        assert read_some(stdout, len(PROMPT), LIMIT) == PROMPT
+        assert read_prompt(stdout) == PROMPT
         # Nothing more comes until the input does.
         assert read_some(stdout, 1, 0.3) == b""
         outcome = child.finish(b"-5 -1\n")
@@ -446,7 +453,7 @@ def test_runs_whose_draws_fall_in_one_second_print_the_same_numbers():
     for _ in range(20):
         with Child() as first, Child() as second:
             for child in (first, second):
-                assert read_some(child.process.stdout.fileno(), len(PROMPT), LIMIT) == PROMPT
+                assert read_prompt(child.process.stdout.fileno()) == PROMPT
             while not 0.05 < time.time() % 1 < 0.5:
                 time.sleep(0.01)
             fed_in = now()
@@ -472,7 +479,7 @@ def test_the_dialogue_at_a_terminal():
         os.close(slave)
     try:
         # The prompt shows on the terminal while the program waits.
-        assert read_some(master, len(PROMPT), LIMIT) == PROMPT
+        assert read_prompt(master) == PROMPT
         before = earliest()
         os.write(master, b"3 -3\n")
         screen = read_some(master, 1 << 16, LIMIT)
