@@ -1,6 +1,7 @@
 /* The yardstick of the start-up budget (docs/startup.md): rangedraw's
-   dialogue in plain C stdio, linked as rangedraw is, so that what rangedraw
-   costs above it is its own doing. */
+   dialogue in plain C stdio, always linked static (bench/CMakeLists.txt),
+   as rangedraw's default build is, so that what rangedraw costs above it is
+   its own doing. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <time.h>

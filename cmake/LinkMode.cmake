@@ -132,10 +132,11 @@ function(rangedraw_link_windows target)
   # Address-space randomisation, 64-bit wide, and no code in data pages
   # (DYNAMIC_BASE, HIGH_ENTROPY_VA, NX_COMPAT), asked for even where the
   # linker would not set them itself. No link time in the header, so that
-  # the same sources give the same bytes. Optimised builds are stripped as
-  # they are linked: strip would stamp the time of its run into the header,
-  # and the program the tests run is then the very one that is shipped.
+  # the same sources give the same bytes. Release and MinSizeRel builds are
+  # stripped as they are linked, as on the other systems (CMakeLists.txt):
+  # strip would stamp the time of its run into the header, and the program
+  # the tests run is then the very one that is shipped.
   target_link_options(${target} PRIVATE -static -Wl,--gc-sections -Wl,--dynamicbase
                       -Wl,--high-entropy-va -Wl,--nxcompat -Wl,--no-insert-timestamp
-                      $<$<NOT:$<CONFIG:Debug>>:-s>)
+                      $<$<CONFIG:Release,MinSizeRel>:-s>)
 endfunction()

@@ -143,12 +143,15 @@ class Setup:
     # RLIMIT_FSIZE, with SIGXFSZ ignored so that a write past it fails
     file_size_limit: Optional[int] = None
     close_fails: bool = False  # strace makes the close of standard output fail with EIO
+    # All three streams on a pseudo-terminal, whose master the test holds:
+    # its input is typed there, and all the program shows is read there.
+    terminal: bool = False
 
 
 @dataclass
 class Outcome:
     status: int  # the exit status, or minus the signal that ended the program
-    out: bytes  # all that reached standard output, the leaving reader's share too
+    out: bytes  # all that reached standard output, the leaving reader's share too, or the screen
     err: bytes
     writes: Optional[int]  # write() calls the kernel counted, None where it counts none
     before: int  # the clock's seconds around the run
@@ -229,6 +232,12 @@ class Child:
         elif setup.stdout == "closed":
             stdout = subprocess.DEVNULL
             first.append(lambda: os.close(1))
+        self.master = slave = None
+        stderr = subprocess.PIPE
+        if setup.terminal:
+            self.master, slave = os.openpty()
+            self.stack.callback(os.close, self.master)
+            stdin = stdout = stderr = slave
         if setup.sigpipe_ignored:
             first.append(lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
         if setup.file_size_limit is not None:
@@ -250,7 +259,7 @@ class Child:
                 command,
                 stdin=stdin,
                 stdout=stdout,
-                stderr=subprocess.PIPE,
+                stderr=stderr,
                 env=env,
                 # Its own session, so that a program that hangs is killed
                 # with all it started.
@@ -260,12 +269,23 @@ class Child:
         except BaseException:
             self.stack.close()
             raise
+        finally:
+            # Only the program holds the terminal, so that its master reads
+            # the end once the program has gone.
+            if slave is not None:
+                os.close(slave)
+        self.started = time.monotonic()
 
     def __enter__(self):
         return self
 
     def __exit__(self, *_):
         if self.process.returncode is None:
+            global hung
+            if not hung and time.monotonic() - self.started > LIMIT:
+                # The test gave up on it some other way, such as a prompt
+                # that never came: it hung all the same.
+                hung = f"the program was still running {LIMIT} s after its start, and was killed"
             self.kill()
         for pipe in (self.process.stdin, self.process.stdout, self.process.stderr):
             try:
@@ -305,8 +325,16 @@ class Child:
             except BrokenPipeError:  # the program stopped reading, as it may
                 pass
 
+        def screen():
+            # Typed at the terminal, then all it shows until the program
+            # has gone, the echo of the typing too.
+            os.write(self.master, input)
+            streams["stdout"] = read_some(self.master, 1 << 20, limit)
+
         threads = []
-        if self.process.stdin is not None:
+        if self.master is not None:
+            threads.append(threading.Thread(target=screen, daemon=True))
+        elif self.process.stdin is not None:
             threads.append(threading.Thread(target=feed, args=(self.process.stdin,), daemon=True))
         for name in ("stdout", "stderr"):
             pipe = getattr(self.process, name)
@@ -333,12 +361,13 @@ class Child:
         if self.setup.stdout == "file":
             self.file.seek(0)
             out = self.file.read()
-        return Outcome(self.process.returncode, out, streams["stderr"], writes, self.before, after)
+        err = streams.get("stderr", b"")
+        return Outcome(self.process.returncode, out, err, writes, self.before, after)
 
 
 def write_count(pid):
-    """The write() calls the kernel counted for pid, or None where it keeps
-    no count."""
+    """The write() calls the kernel counted for pid, or None where that
+    count cannot be read."""
     try:
         with open(f"/proc/{pid}/io") as io:
             for line in io:
@@ -370,6 +399,11 @@ GOOD = [
     ("leading_zeros_are_decimal", b"007 010\n", 7, 10, ()),
     ("widest", b"-2147483648 2147483647\n", INT32_MIN, INT32_MAX, ()),
     ("widest_swapped", b"2147483647 -2147483648\n", INT32_MAX, INT32_MIN, ()),
+    # Wider than 2^31 values, and far from 2^31 and 2^32: a span worked out
+    # in 32 bits wraps to -294967295 and to -1000 here.
+    ("wider_than_2_31", b"-2000000000 2000000000\n", -2000000000, 2000000000, ()),
+    ("wider_than_2_31_swapped", b"2000000000 -2000000000\n", 2000000000, -2000000000, ()),
+    ("a_thousand_short_of_2_32", b"2147483147 -2147483148\n", 2147483147, -2147483148, ()),
     ("arguments_ignored", b"1 6\n", 1, 6, ("--help", "-n", "5", "x")),
     # As input files from Windows come.
     ("crlf_line_ends", b"1\r\n6\r\n", 1, 6, ()),
@@ -470,29 +504,17 @@ def test_runs_whose_draws_fall_in_one_second_print_the_same_numbers():
 def test_the_dialogue_at_a_terminal():
     if WINDOWS:
         pytest.skip("a Windows console is no POSIX terminal")
-    master, slave = os.openpty()
-    try:
-        process = subprocess.Popen(
-            PREFIX + [PROGRAM], stdin=slave, stdout=slave, stderr=slave, start_new_session=True
-        )
-    finally:
-        os.close(slave)
-    try:
+    with Child(Setup(terminal=True)) as child:
         # The prompt shows on the terminal while the program waits.
-        assert read_prompt(master) == PROMPT
-        before = earliest()
-        os.write(master, b"3 -3\n")
-        screen = read_some(master, 1 << 16, LIMIT)
-        after = now()
-        assert process.wait(timeout=LIMIT) == 0
-    finally:
-        if process.returncode is None:
-            process.kill()
-            process.wait()
-        os.close(master)
+        assert read_prompt(child.master) == PROMPT
+        outcome = child.finish(b"3 -3\n")
+    assert outcome.status == 0
     # The terminal echoes the user's line, and its line discipline turns
     # each line break into CR LF.
-    assert_seeded(screen, lambda t: b"3 -3\r\n" + lines(t, 3, -3, b"\r\n"), before, after)
+    def screen(seed):
+        return b"3 -3\r\n" + lines(seed, 3, -3, b"\r\n")
+
+    assert_seeded(outcome.out, screen, outcome.before, outcome.after)
 
 
 @dataclass(frozen=True)
@@ -595,8 +617,11 @@ def test_stream_failure_reports_the_first_failure_with_its_reason(setup, input, 
     assert_seeded(outcome.out, want.out, outcome.before, outcome.after)
     assert outcome.status == want.status
     assert outcome.err == (want.err + EOL if want.err else b"")
-    if want.writes is not None and not SANITIZED and outcome.writes is not None:
-        # A sanitizer's runtime makes write() calls of its own.
+    # A sanitizer's runtime makes write() calls of its own.
+    if want.writes is not None and not SANITIZED:
+        if outcome.writes is None:
+            unavailable("the kernel's count of the program's write() calls (/proc/PID/io) "
+                        "could not be read")
         assert outcome.writes == want.writes
 
 

@@ -40,6 +40,10 @@ TEST(RandMax, IsReducedByThePlainRemainder) {
       {kMin, kMax, std::int64_t{kMin} + RAND_MAX},
       {kMax, kMin, std::int64_t{kMin} + RAND_MAX},
       {-1, RAND_MAX - 1, RAND_MAX - 1},
+      // Spans that wrap in 32 bits, to -294967295 and to -1000.
+      {-2000000000, 2000000000, std::int64_t{-2000000000} + RAND_MAX},
+      {2000000000, -2000000000, std::int64_t{-2000000000} + RAND_MAX},
+      {kMin + 500, kMax - 500, std::int64_t{kMin} + 500 + RAND_MAX},
       {1, 6, 1 + RAND_MAX % 6},
       {5, 5, 5},
   };

@@ -76,7 +76,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Bounds{kMin, kMax}, Bounds{kMax, kMin}, Bounds{kMin, kMin},
                       Bounds{kMax, kMax}, Bounds{kMax - 1, kMax}, Bounds{kMin, kMin + 1},
                       Bounds{0, kMax}, Bounds{-1, kMax}, Bounds{kMin, -1}, Bounds{kMin, 0},
-                      Bounds{kMax, 0}, Bounds{-1000000000, 1000000000}));
+                      Bounds{kMax, 0}, Bounds{-1000000000, 1000000000},
+                      // Wider than 2^31 and far from both 2^31 and 2^32 in size, so that a
+                      // span worked out in 32 bits (it wraps to -294967295 and -1000) gives
+                      // wrong values wherever rand() returns more than 1000.
+                      Bounds{-2000000000, 2000000000}, Bounds{2000000000, -2000000000},
+                      Bounds{kMin + 500, kMax - 500}, Bounds{kMax - 500, kMin + 500}));
 
 TEST_F(DrawTest, EqualBoundsReturnThatValueAndStillAdvanceTheGenerator) {
   for (const std::int32_t x : {kMin, -4, 0, 4, kMax}) {

@@ -30,13 +30,13 @@ std::int64_t fakeClock(std::int64_t* now) {
 }  // namespace
 
 // ld's --wrap sends range_draw's calls of RANGEDRAW_CLOCK to __wrap_ and the
-// clock's name. On Windows the clock's symbol is an import pointer, so the
-// wrapper is one too.
+// clock's name. On Windows the call may also go through the clock's import
+// pointer, which is wrapped by a pointer.
 extern "C" {
-#ifdef _WIN32
-std::int64_t (*RANGEDRAW_CLOCK_WRAPPER)(std::int64_t*) = fakeClock;
-#else
 std::int64_t RANGEDRAW_CLOCK_WRAPPER(std::int64_t* now) { return fakeClock(now); }
+#ifdef _WIN32
+// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+std::int64_t (*__wrap___imp__time64)(std::int64_t*) = fakeClock;
 #endif
 }
 

@@ -15,7 +15,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Every program this build runs (run checks at configure time, test
-# discovery, the tests) runs under wine, in a prefix of this build's own.
+# Every program this build runs (test discovery, the tests) runs under wine,
+# in a prefix of this build's own. Configure runs none: the link checks that
+# run a program are not made for Windows (cmake/LinkMode.cmake).
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../wine-run
                                   ${CMAKE_BINARY_DIR}/wineprefix)
