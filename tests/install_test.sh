@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh folder and checks what lands there, that
 # the installed program runs, and that it is linked the way the build says.
-# Usage: install_test.sh CMAKE BUILD_DIR KIND READER [EMULATOR...]
-# KIND is what the build linked: static-pie, static-non-pie, static-runtime,
-# shared, or windows. READER reads the program's headers: readelf, or objdump
-# for windows. EMULATOR, for a cross build, runs the target's programs here.
+# Usage: install_test.sh CMAKE BUILD_DIR BINDIR MANDIR KIND READER [EMULATOR...]
+# BINDIR and MANDIR are where the build installs the program and the
+# manual pages (CMAKE_INSTALL_BINDIR, CMAKE_INSTALL_MANDIR). KIND is what
+# the build linked: static-pie, static-non-pie, static-runtime, shared, or
+# windows. READER reads the program's headers: readelf, or objdump for
+# windows. EMULATOR, for a cross build, runs the target's programs here.
 set -euo pipefail
 cmake=$1
 build=$2
-kind=$3
-reader=$4
-shift 4
+bindir=$3
+mandir=$4
+kind=$5
+reader=$6
+shift 6
 emulator=("$@")
 if ! command -v "$reader" >/dev/null; then
   echo "$reader not found (Debian: apt-get install binutils); skipped"
@@ -19,8 +23,9 @@ fi
 
 # Everything lands under root, through DESTDIR, even where an install
 # directory is absolute (as packagers give CMAKE_INSTALL_MANDIR).
-root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+root=$work/root
 prefix=/prefix
 # One component at a time, which leaves alone the build's
 # install_manifest.txt that the README's uninstall reads: each such install
@@ -30,26 +35,23 @@ for component in program man; do
 done
 fail=0
 
-# dir NAME DEFAULT: where the build installs GNUInstallDirs' NAME, as
-# configured: under the prefix unless absolute. GNUInstallDirs caches an
-# empty DATAROOTDIR and MANDIR for their defaults.
-dir() {
-  local value
-  value=$(sed -n "s/^CMAKE_INSTALL_$1:[A-Z]*=//p" "$build/CMakeCache.txt")
-  value=${value:-$2}
-  [[ $value == /* ]] || value=$prefix/$value
-  echo "${value#/}"
+# under DIR: where the install put DIR, relative to root: under the
+# prefix unless absolute.
+under() {
+  local dir=$1
+  [[ $dir == /* ]] || dir=$prefix/$dir
+  echo "${dir#/}"
 }
-bindir=$(dir BINDIR bin)
-mandir=$(dir MANDIR "/$(dir DATAROOTDIR share)/man")
+bindir=$(under "$bindir")
+mandir=$(under "$mandir")
 
 exe=
-eol=$'\n'
+cr=
 # wine needs an environment of its own.
 environments=("env" "env -i")
 if [[ $kind == windows ]]; then
   exe=.exe
-  eol=$'\r\n'
+  cr=$'\r'
   environments=("env")
 fi
 want=$(printf '%s\n' "$bindir/rangedraw$exe" "$mandir/man1/rangedraw.1" | LC_ALL=C sort)
@@ -64,15 +66,15 @@ if [[ ! -x $program ]]; then
   exit 1
 fi
 
-# The installed program runs on its own and exits 0; the status after the
-# output also keeps the last line end from being cut by the substitution.
-lines=
-for _ in {1..9}; do lines+="Random # = 4$eol"; done
-expected="Enter two integers: ${lines}status 0"
+# The installed program runs on its own, prints the dialogue for "4 4"
+# (with the target's line ends) and exits 0.
+sed "s/\$/$cr/" "$(dirname "$0")/output-for-4-4.txt" >"$work/want"
 for env in "${environments[@]}"; do
-  out=$(printf '4 4\n' | $env "${emulator[@]}" "$program"; echo "status $?")
-  if [[ $out != "$expected" ]]; then
-    printf 'installed program, run with %s, printed:\n%q\n' "$env" "$out"
+  status=0
+  printf '4 4\n' | $env "${emulator[@]}" "$program" >"$work/out" || status=$?
+  if ((status != 0)) || ! cmp -s "$work/want" "$work/out"; then
+    printf 'installed program, run with %s, exited %d and printed:\n%s\n' "$env" "$status" \
+      "$(cat -A "$work/out")"
     fail=1
   fi
 done
