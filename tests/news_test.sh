@@ -70,7 +70,8 @@ fi
 
 # Configure stops on an entry for another version.
 mkdir "$dir/tree"
-cp -r "$source/CMakeLists.txt" "$source/cmake" "$source/src" "$source/man" "$dir/tree/"
+cp -r "$source/CMakeLists.txt" "$source/cmake" "$source/src" "$source/man" "$source/packaging" \
+  "$dir/tree/"
 printf '# news\n\n## 0.9.0 (2026-01-01)\n\n- Old.\n' >"$dir/tree/NEWS.md"
 if out=$("$cmake" -S "$dir/tree" -B "$dir/build" -DBUILD_TESTING=OFF -DRANGEDRAW_LINK=shared 2>&1) ||
   [[ $(tr -s '[:space:]' ' ' <<<"$out") != *"the newest entry is for 0.9.0"* ]]; then
