@@ -37,16 +37,18 @@ int main() {
   set(${out} "${${out}}" PARENT_SCOPE)
 endfunction()
 
-# Uses mode <to> instead of the one asked for, or stops if the build must
-# have the mode asked for.
-macro(rangedraw_fall_back to why)
+# rangedraw_fall_back(<out> <to> <why>...): sets <out> to mode <to>, to be
+# linked instead of the one asked for because of <why> (its strings joined),
+# or stops if the build must have the mode asked for.
+function(rangedraw_fall_back out to)
+  string(CONCAT why ${ARGN})
   if(RANGEDRAW_LINK_STRICT)
     message(FATAL_ERROR "rangedraw: RANGEDRAW_LINK is ${RANGEDRAW_LINK} and RANGEDRAW_LINK_STRICT "
                         "is on, but ${why}; configure stops rather than link ${to}")
   endif()
   message(STATUS "rangedraw: ${why}; linking ${to} instead")
-  set(mode ${to})
-endmacro()
+  set(${out} ${to} PARENT_SCOPE)
+endfunction()
 
 # Links target in the mode asked for, or the nearest one this toolchain can
 # do. Sets RANGEDRAW_LINK_KIND to the executable that makes (static-pie,
@@ -61,10 +63,10 @@ function(rangedraw_link target)
   if(RANGEDRAW_SANITIZE AND NOT mode STREQUAL "shared")
     # The sanitizer runtimes bring the shared C++ runtime with them; a second,
     # static copy beside it would split the process in two.
-    rangedraw_fall_back(shared "the sanitized build cannot link ${mode}")
+    rangedraw_fall_back(mode shared "the sanitized build cannot link ${mode}")
   endif()
   if(NOT mode STREQUAL "shared" AND NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-    rangedraw_fall_back(shared "${CMAKE_CXX_COMPILER_ID} has no ${mode} link here")
+    rangedraw_fall_back(mode shared "${CMAKE_CXX_COMPILER_ID} has no ${mode} link here")
   endif()
 
   set(kind ${mode})
@@ -80,8 +82,8 @@ function(rangedraw_link target)
                        "independent, so it loads at a fixed address")
         set(kind static-non-pie)
       else()
-        rangedraw_fall_back(static-runtime "this toolchain cannot link a static executable (is "
-                                           "the static C library installed?)")
+        rangedraw_fall_back(mode static-runtime "this toolchain cannot link a static executable "
+                                                "(is the static C library installed?)")
         set(kind ${mode})
       endif()
     endif()
