@@ -3,10 +3,11 @@
 # to an emulator, which a build must not count on), so it starts under an
 # emulator: RANGEDRAW_RUN_PREFIX, the command put before it. A toolchain
 # file may set it; otherwise it is CMAKE_CROSSCOMPILING_EMULATOR, which is
-# empty in a native build. The program tests get it, and so does
+# empty in a native build. Every build writes
 #   run-target PROGRAM [ARGUMENT...]
-# which runs any program of this target here; packaging/release runs what it
-# packed with it.
+# which runs any program of this target here, with it: the one way the
+# tests and packaging/release start the target's programs. With no prefix
+# it execs the program, which then runs as the kernel started it.
 
 if(NOT DEFINED RANGEDRAW_RUN_PREFIX)
   set(RANGEDRAW_RUN_PREFIX ${CMAKE_CROSSCOMPILING_EMULATOR})
@@ -26,3 +27,4 @@ file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/run-target
 exec${words} \"$@\"\n" @ONLY)
 file(CHMOD ${PROJECT_BINARY_DIR}/run-target FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
      GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(RANGEDRAW_RUN_TARGET ${PROJECT_BINARY_DIR}/run-target)

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh folder and checks what lands there, that
 # the installed program runs, and that it is linked the way the build says.
-# Usage: install_test.sh CMAKE BUILD_DIR BINDIR MANDIR KIND READER [EMULATOR...]
+# Usage: install_test.sh CMAKE BUILD_DIR BINDIR MANDIR KIND READER RUN_TARGET
 # BINDIR and MANDIR are where the build installs the program and the
 # manual pages (CMAKE_INSTALL_BINDIR, CMAKE_INSTALL_MANDIR). KIND is what
 # the build linked: static-pie, static-non-pie, static-runtime, shared, or
 # windows. READER reads the program's headers: readelf, or objdump for
-# windows. EMULATOR, for a cross build, runs the target's programs here.
+# windows. RUN_TARGET, the build's run-target, runs the target's programs
+# here.
 set -euo pipefail
 cmake=$1
 build=$2
@@ -14,8 +15,7 @@ bindir=$3
 mandir=$4
 kind=$5
 reader=$6
-shift 6
-emulator=("$@")
+run_target=$7
 if ! command -v "$reader" >/dev/null; then
   echo "$reader not found (Debian: apt-get install binutils); skipped"
   exit 77
@@ -71,7 +71,7 @@ fi
 sed "s/\$/$cr/" "$(dirname "$0")/output-for-4-4.txt" >"$work/want"
 for env in "${environments[@]}"; do
   status=0
-  printf '4 4\n' | $env "${emulator[@]}" "$program" >"$work/out" || status=$?
+  printf '4 4\n' | $env "$run_target" "$program" >"$work/out" || status=$?
   if ((status != 0)) || ! cmp -s "$work/want" "$work/out"; then
     printf 'installed program, run with %s, exited %d and printed:\n%s\n' "$env" "$status" \
       "$(cat -A "$work/out")"

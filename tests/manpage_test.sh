@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
 # The manual page renders without warnings, has its sections, and quotes the
 # program's error messages exactly as the program prints them.
-# Usage: manpage_test.sh MANPAGE PROGRAM [PREFIX...]
-#   PREFIX: the command that runs the target's programs here, if any
+# Usage: manpage_test.sh MANPAGE RUN_TARGET PROGRAM
+#   RUN_TARGET: the build's run-target, which runs the target's programs here
 set -euo pipefail
 page=$1
-shift
-program=("${@:2}" "$1")
+program=("$2" "$3")
 fail=0
 if ! command -v groff >/dev/null; then
   echo "groff not found (Debian: apt-get install groff-base); skipped"

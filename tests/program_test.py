@@ -3,8 +3,8 @@ socket and a terminal: one table of cases per behaviour.
 
 The build says how to start the target's programs here (tests/CMakeLists.txt):
   RANGEDRAW_PROGRAM    the program under test
-  RANGEDRAW_PREFIX     the command put before it, its words separated by tabs:
-                       empty where this machine's kernel runs it, otherwise
+  RANGEDRAW_RUN_TARGET the build's run-target, which starts it: as it is
+                       where this machine's kernel runs it, otherwise under
                        qemu-user or cmake/wine-run
   RANGEDRAW_DRAWS      tests/draws.cpp built for the same target: the values
                        of that C library's own rand() after srand(seed)
@@ -33,7 +33,7 @@ from typing import Optional, Union
 import pytest
 
 PROGRAM = os.environ["RANGEDRAW_PROGRAM"]
-PREFIX = [word for word in os.environ.get("RANGEDRAW_PREFIX", "").split("\t") if word]
+RUN_TARGET = os.environ["RANGEDRAW_RUN_TARGET"]
 DRAWS = os.environ["RANGEDRAW_DRAWS"]
 WINDOWS = os.environ["RANGEDRAW_SYSTEM"] == "Windows"
 SANITIZED = os.environ.get("RANGEDRAW_SANITIZED") == "1"
@@ -68,7 +68,7 @@ def rands(seed):
     if seed not in _rands:
         seeds = range(seed, seed + 64)
         done = subprocess.run(
-            PREFIX + [DRAWS, "9", *map(str, seeds)],
+            [RUN_TARGET, DRAWS, "9", *map(str, seeds)],
             stdin=subprocess.DEVNULL,
             capture_output=True,
             timeout=LIMIT,
@@ -206,7 +206,7 @@ class Child:
         self.setup = setup
         self.input = input
         self.stack = ExitStack()
-        command = PREFIX + [PROGRAM, *args]
+        command = [RUN_TARGET, PROGRAM, *args]
         env = None
         first = []  # what the child does before it execs, in this order
         stdin = subprocess.PIPE
