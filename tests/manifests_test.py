@@ -1,0 +1,186 @@
+"""packaging/manifests on small made-up releases: what the manifests say,
+that any text comes out exactly, and the releases and arguments it
+refuses. With RANGEDRAW_SCHEMAS, the folder of the published schemas, the
+tests named schemas also run packaging/check-manifests on them, and on
+broken copies that it must refuse.
+
+  RANGEDRAW_SOURCE   the source tree
+  RANGEDRAW_SCHEMAS  holds winget/manifest.TYPE.1.10.0.json and scoop/schema.json
+"""
+
+import hashlib
+import json
+import os
+import pathlib
+import shutil
+import subprocess
+
+import pytest
+import yaml
+
+SOURCE = pathlib.Path(os.environ["RANGEDRAW_SOURCE"])
+MANIFESTS = SOURCE / "packaging" / "manifests"
+CHECK = SOURCE / "packaging" / "check-manifests"
+VERSION = "1.2.0"
+ZIP = f"rangedraw-{VERSION}-windows-x86_64.zip"
+TOP = ZIP[: -len(".zip")]
+BASE = f"https://example.org/rangedraw/{VERSION}/"
+ID = "rangedraw.rangedraw"
+FILES = ["scoop/rangedraw.json", f"winget/{ID}.installer.yaml",
+         f"winget/{ID}.locale.en-US.yaml", f"winget/{ID}.yaml"]
+# Texts with what YAML and JSON must escape: a colon and a blank, #, a
+# double quote, a backslash; and an address with a single quote and &.
+ODD_DESCRIPTION = 'draws: nine # of them, "quoted" and \\ back'
+ODD_HOLDER = 'the "odd": #1 \\ authors'
+ODD_BASE = "https://example.org/it's&more/"
+
+
+def release(folder):
+    """A release with the zip and a tarball in SHA256SUMS, and an older zip
+    beside them that it does not list."""
+    folder.mkdir()
+    (folder / ZIP).write_bytes(b"the zip\n")
+    (folder / f"rangedraw-{VERSION}-linux-x86_64.tar.gz").write_bytes(b"a tarball\n")
+    sums = "".join(f"{hashlib.sha256(f.read_bytes()).hexdigest()}  {f.name}\n"
+                   for f in sorted(folder.iterdir()))
+    (folder / "SHA256SUMS").write_text(sums)
+    (folder / "rangedraw-0.9.0-windows-x86_64.zip").write_bytes(b"an older zip\n")
+    return folder
+
+
+def odd_source(folder):
+    """A source tree whose description and copyright need escaping."""
+    folder.mkdir()
+    escaped = ODD_DESCRIPTION.replace("\\", "\\\\").replace('"', '\\"')
+    (folder / "CMakeLists.txt").write_text(
+        f'project(rangedraw VERSION {VERSION} DESCRIPTION "{escaped}"\n        LANGUAGES CXX)\n')
+    (folder / "LICENSE").write_text(f"MIT License\n\nCopyright (c) 2026 {ODD_HOLDER}\n")
+    return folder
+
+
+def manifests(dist, out, base=BASE, source=None):
+    command = [MANIFESTS, "--dist", dist, *(["--source", source] if source else []), base, out]
+    subprocess.run(command, check=True)
+    return out
+
+
+def load(out, file):
+    text = (out / file).read_text(encoding="utf-8")
+    return json.loads(text) if file.endswith(".json") else yaml.safe_load(text)
+
+
+def digest():
+    return hashlib.sha256(b"the zip\n").hexdigest()
+
+
+def test_the_manifests_describe_the_listed_zip_and_two_runs_are_the_same(tmp_path):
+    dist = release(tmp_path / "dist")
+    one = manifests(dist, tmp_path / "one")
+    two = manifests(dist, tmp_path / "two")
+    assert sorted(str(p.relative_to(one)) for p in one.rglob("*") if p.is_file()) == FILES
+    for file in FILES:
+        assert (one / file).read_bytes() == (two / file).read_bytes(), file
+    for file in FILES[1:]:
+        assert load(one, file)["PackageVersion"] == VERSION
+    installer = load(one, f"winget/{ID}.installer.yaml")
+    assert installer["NestedInstallerFiles"] == [
+        {"RelativeFilePath": f"{TOP}/rangedraw.exe", "PortableCommandAlias": "rangedraw"}]
+    assert installer["Installers"] == [
+        {"Architecture": "x64", "InstallerUrl": BASE + ZIP, "InstallerSha256": digest()}]
+    scoop = load(one, "scoop/rangedraw.json")
+    assert scoop["version"] == VERSION
+    assert scoop["architecture"] == {
+        "64bit": {"url": BASE + ZIP, "hash": digest(), "extract_dir": TOP}}
+
+
+def test_any_text_comes_out_exactly(tmp_path):
+    out = manifests(release(tmp_path / "dist"), tmp_path / "out", ODD_BASE,
+                    odd_source(tmp_path / "source"))
+    locale = load(out, f"winget/{ID}.locale.en-US.yaml")
+    assert (locale["ShortDescription"], locale["Copyright"], locale["Publisher"]) == (
+        ODD_DESCRIPTION, f"Copyright (c) 2026 {ODD_HOLDER}", ODD_HOLDER)
+    assert load(out, f"winget/{ID}.installer.yaml")["Installers"][0]["InstallerUrl"] == \
+        ODD_BASE + ZIP
+    scoop = load(out, "scoop/rangedraw.json")
+    assert (scoop["description"], scoop["homepage"]) == (ODD_DESCRIPTION, ODD_BASE)
+
+
+# Each: a name, and what is done to a copy of the release, which is then
+# refused with status 1 and one line of why.
+REFUSED_RELEASES = [
+    ("no_sums", lambda d: (d / "SHA256SUMS").unlink()),
+    ("no_zip", lambda d: (d / "SHA256SUMS").write_text(
+        "".join(line + "\n" for line in (d / "SHA256SUMS").read_text().splitlines()
+                if "windows" not in line))),
+    ("two_zips", lambda d: (d / "SHA256SUMS").write_text(
+        (d / "SHA256SUMS").read_text() + f"{'0' * 64}  rangedraw-0.9.0-windows-x86_64.zip\n")),
+    ("changed_zip", lambda d: shutil.copy(d / "rangedraw-0.9.0-windows-x86_64.zip", d / ZIP)),
+    ("bad_hash", lambda d: (d / "SHA256SUMS").write_text(
+        "".join("g" + line[1:] + "\n" for line in (d / "SHA256SUMS").read_text().splitlines()))),
+]
+
+
+@pytest.mark.parametrize("change", [row[1] for row in REFUSED_RELEASES],
+                         ids=[row[0] for row in REFUSED_RELEASES])
+def test_a_release_it_cannot_describe_is_refused(tmp_path, change):
+    dist = release(tmp_path / "dist")
+    change(dist)
+    done = subprocess.run([MANIFESTS, "--dist", dist, BASE, tmp_path / "out"],
+                          capture_output=True, text=True)
+    assert done.returncode == 1
+    assert len(done.stderr.splitlines()) == 1 and done.stderr.startswith("packaging/manifests: ")
+
+
+# Each: the arguments after --dist DIR, and the status.
+REFUSED_ARGUMENTS = [
+    ([], 2),
+    ([BASE], 2),
+    ([BASE, "x", "extra"], 2),
+    (["https://example.org/rangedraw", "x"], 1),
+    (["ftp://example.org/", "x"], 1),
+    (["https://example.org/a b/", "x"], 1),
+]
+
+
+@pytest.mark.parametrize("arguments,status", REFUSED_ARGUMENTS)
+def test_wrong_arguments_are_refused(tmp_path, arguments, status):
+    dist = release(tmp_path / "dist")
+    done = subprocess.run([MANIFESTS, "--dist", dist, *arguments], cwd=tmp_path,
+                          capture_output=True)
+    assert done.returncode == status, done.stderr
+
+
+def check(dist, out):
+    schemas = os.environ.get("RANGEDRAW_SCHEMAS")
+    if not schemas:
+        pytest.fail("RANGEDRAW_SCHEMAS is not set: the schema tests need the published schemas")
+    return subprocess.run([CHECK, schemas, dist, out], capture_output=True, text=True)
+
+
+def test_schemas_accept_the_manifests_with_any_text(tmp_path):
+    dist = release(tmp_path / "dist")
+    for out in (manifests(dist, tmp_path / "plain"),
+                manifests(dist, tmp_path / "odd", ODD_BASE, odd_source(tmp_path / "source"))):
+        done = check(dist, out)
+        assert done.returncode == 0, done.stderr
+
+
+# Each: a manifest file, and a text in it with what replaces it.
+BROKEN = [
+    (f"winget/{ID}.installer.yaml", digest(), hashlib.sha256(b"another zip").hexdigest()),
+    (f"winget/{ID}.installer.yaml", "Architecture: x64", "Architecture: x86_64"),
+    ("scoop/rangedraw.json", digest(), hashlib.sha256(b"another zip").hexdigest()),
+    ("scoop/rangedraw.json", '"64bit"', '"arm64"'),
+]
+
+
+@pytest.mark.parametrize("file,old,new", BROKEN)
+def test_schemas_and_the_release_refuse_a_broken_manifest(tmp_path, file, old, new):
+    dist = release(tmp_path / "dist")
+    out = manifests(dist, tmp_path / "out")
+    text = (out / file).read_text()
+    assert old in text, f"{file} does not hold {old}"
+    (out / file).write_text(text.replace(old, new))
+    done = check(dist, out)
+    assert done.returncode == 1, f"the check passed {file} with {old} changed to {new}"
+    assert "packaging/check-manifests: " in done.stderr
