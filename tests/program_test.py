@@ -17,6 +17,7 @@ LIMIT seconds a row.
 """
 
 import os
+import pathlib
 import resource
 import select
 import shutil
@@ -532,8 +533,10 @@ class Want:
     writes: Optional[int] = None
 
 
-FOURS = PROMPT + (b"Random # = 4" + EOL) * 9
-THREE_FOURS = PROMPT + (b"Random # = 4" + EOL) * 3
+# The whole dialogue for "4 4", as every draw from 4 to 4 is 4, and its
+# first three result lines.
+FOURS = (pathlib.Path(__file__).parent / "output-for-4-4.txt").read_bytes().replace(b"\n", EOL)
+THREE_FOURS = PROMPT + b"".join(FOURS[len(PROMPT) :].splitlines(keepends=True)[:3])
 FULL = b"rangedraw: write error: No space left on device"
 BAD_FD_WRITE = b"rangedraw: write error: Bad file descriptor"
 NOT_ON_WINDOWS_SOCKET = "a socket that resets is a POSIX fixture"
