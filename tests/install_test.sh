@@ -8,7 +8,8 @@
 # windows. READER reads the program's headers: readelf, or objdump for
 # windows. RUN_TARGET, the build's run-target, runs the target's programs
 # here.
-set -euo pipefail
+# shellcheck source=tests/init.sh
+. "$(dirname "$0")/init.sh"
 cmake=$1
 build=$2
 bindir=$3
@@ -17,14 +18,11 @@ kind=$5
 reader=$6
 run_target=$7
 if ! command -v "$reader" >/dev/null; then
-  echo "$reader not found (Debian: apt-get install binutils); skipped"
-  exit 77
+  skip "$reader not found (Debian: apt-get install binutils)"
 fi
 
 # Everything lands under root, through DESTDIR, even where an install
 # directory is absolute (as packagers give CMAKE_INSTALL_MANDIR).
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 root=$work/root
 prefix=/prefix
 # One component at a time, which leaves alone the build's
@@ -33,7 +31,6 @@ prefix=/prefix
 for component in program man; do
   DESTDIR=$root "$cmake" --install "$build" --prefix "$prefix" --component "$component" >/dev/null
 done
-fail=0
 
 # under DIR: where the install put DIR, relative to root: under the
 # prefix unless absolute.
@@ -57,12 +54,11 @@ fi
 want=$(printf '%s\n' "$bindir/rangedraw$exe" "$mandir/man1/rangedraw.1" | LC_ALL=C sort)
 got=$(cd "$root" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
 if [[ $got != "$want" ]]; then
-  printf 'installed files:\n%s\nexpected:\n%s\n' "$got" "$want"
-  fail=1
+  fail "the installed files are not those expected" "installed:" "$got" "expected:" "$want"
 fi
 program=$root/$bindir/rangedraw$exe
 if [[ ! -x $program ]]; then
-  echo "$bindir/rangedraw$exe is not executable"
+  fail "$bindir/rangedraw$exe is not executable"
   exit 1
 fi
 
@@ -72,16 +68,12 @@ sed "s/\$/$cr/" "$(dirname "$0")/output-for-4-4.txt" >"$work/want"
 for env in "${environments[@]}"; do
   status=0
   printf '4 4\n' | $env "$run_target" "$program" >"$work/out" || status=$?
-  if ((status != 0)) || ! cmp -s "$work/want" "$work/out"; then
-    printf 'installed program, run with %s, exited %d and printed:\n%s\n' "$env" "$status" \
-      "$(cat -A "$work/out")"
-    fail=1
-  fi
+  ((status == 0)) || fail "installed program, run with $env, exited $status"
+  compare "$work/want" "$work/out" "installed program, run with $env"
 done
 
 problem() {
-  echo "linked $kind, yet $1"
-  fail=1
+  fail "linked $kind, yet $1"
 }
 if [[ $kind == windows ]]; then
   pe=$(LC_ALL=C TZ=UTC "$reader" -p -h "$program")
@@ -131,7 +123,4 @@ else
   esac
 fi
 
-if ((fail == 0)); then
-  echo "install ok ($kind): $(tr '\n' ' ' <<<"$got")"
-fi
-exit "$fail"
+finish "install ok ($kind): $(tr '\n' ' ' <<<"$got")"

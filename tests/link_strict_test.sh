@@ -5,15 +5,20 @@
 # in the cache, as a toolchain that fails them would leave them, and looks at
 # what configure did. The cases configure side by side.
 # Usage: link_strict_test.sh CMAKE SOURCE_DIR CXX_COMPILER
-set -euo pipefail
+# shellcheck source=tests/init.sh
+. "$(dirname "$0")/init.sh"
 cmake=$1
 source=$2
 cxx=$3
 
-work=$(mktemp -d)
 pids=()
-# However the script ends, no configure it started outlives it.
-trap 'kill "${pids[@]}" 2>/dev/null || true; wait; rm -rf "$work"' EXIT
+# However the script ends, no configure it started outlives it: init.sh's
+# exit trap calls cleanup.
+# shellcheck disable=SC2317
+cleanup() {
+  kill "${pids[@]}" 2>/dev/null || true
+  wait
+}
 
 # name, RANGEDRAW_LINK_STRICT, static PIE links, static non-PIE links,
 # configure succeeds, what configure says
@@ -34,26 +39,20 @@ for line in "${cases[@]}"; do
   pids+=($!)
 done
 
-fail=0
 for i in "${!cases[@]}"; do
   read -r name _ _ _ succeeds want_text <<<"${cases[$i]}"
   status=0
   wait "${pids[$i]}" || status=$?
   out=$(<"$work/$name.out")
   if { [[ $succeeds == yes ]] && ((status != 0)); } || { [[ $succeeds == no ]] && ((status == 0)); }; then
-    printf '%s: configure exited %d; it printed:\n%s\n' "$name" "$status" "$out"
-    fail=1
+    fail "$name: configure exited $status; it printed:" "$out"
   # CMake wraps its messages: compare with the line breaks taken out.
   # grep reads all of it (no -q), so tr is never cut off by a closed pipe.
   elif ! tr -s ' \n' '  ' <<<"$out" | grep -F -- "$want_text" >/dev/null; then
-    printf '%s: configure did not say "%s"; it printed:\n%s\n' "$name" "$want_text" "$out"
-    fail=1
+    fail "$name: configure did not say \"$want_text\"; it printed:" "$out"
   fi
 done
 # All reaped: nothing left for the clean-up to stop.
 pids=()
 
-if ((fail == 0)); then
-  echo "link mode choice ok"
-fi
-exit "$fail"
+finish "link mode choice ok"

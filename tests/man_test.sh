@@ -1,19 +1,18 @@
 #!/usr/bin/env bash
 # man(1) shows the manual page without a complaint.
 # Usage: man_test.sh MANPAGE
-set -euo pipefail
+# shellcheck source=tests/init.sh
+. "$(dirname "$0")/init.sh"
 page=$1
 if ! command -v man >/dev/null; then
-  echo "man not found (Debian: apt-get install man-db); skipped"
-  exit 77
+  skip "man not found (Debian: apt-get install man-db)"
 fi
 if ! err=$(LC_ALL=C MANWIDTH=80 MANPAGER=cat man -l "$page" 2>&1 >/dev/null) || [[ -n $err ]]; then
-  printf 'man -l complains:\n%s\n' "$err"
-  exit 1
+  fail "man -l complains:" "$err"
 fi
-text=$(LC_ALL=C MANWIDTH=80 MANPAGER=cat man -l "$page" 2>/dev/null)
+# Not stopped by set -e, so that a failing man still exits 1.
+text=$(LC_ALL=C MANWIDTH=80 MANPAGER=cat man -l "$page" 2>/dev/null) || fail "man -l exited $?"
 if ! grep -q '^NAME' <<<"$text"; then
-  printf 'man -l shows no NAME section:\n%s\n' "$text"
-  exit 1
+  fail "man -l shows no NAME section:" "$text"
 fi
-echo "man -l ok"
+finish "man -l ok"

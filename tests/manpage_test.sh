@@ -3,26 +3,27 @@
 # program's error messages exactly as the program prints them.
 # Usage: manpage_test.sh MANPAGE RUN_TARGET PROGRAM
 #   RUN_TARGET: the build's run-target, which runs the target's programs here
-set -euo pipefail
+# shellcheck source=tests/init.sh
+. "$(dirname "$0")/init.sh"
 page=$1
 program=("$2" "$3")
-fail=0
 if ! command -v groff >/dev/null; then
-  echo "groff not found (Debian: apt-get install groff-base); skipped"
-  exit 77
+  skip "groff not found (Debian: apt-get install groff-base)"
 fi
 
-warnings=$(groff -man -ww -z "$page" 2>&1) || { echo "groff failed: $warnings"; exit 1; }
+if ! warnings=$(groff -man -ww -z "$page" 2>&1); then
+  fail "groff failed:" "$warnings"
+  # Nothing more to read from a page groff cannot render.
+  exit 1
+fi
 if [[ -n $warnings ]]; then
-  printf 'groff warns:\n%s\n' "$warnings"
-  fail=1
+  fail "groff warns:" "$warnings"
 fi
 
 text=$(groff -man -Tascii -P-cbou "$page" 2>/dev/null)
 for section in NAME SYNOPSIS DESCRIPTION 'EXIT STATUS' EXAMPLES NOTES; do
   if ! grep -qx "$section" <<<"$text"; then
-    echo "missing section: $section"
-    fail=1
+    fail "missing section: $section"
   fi
 done
 
@@ -31,15 +32,10 @@ read_error=$("${program[@]}" </ 2>&1 >/dev/null) || true
 write_error=$(printf '1 6\n' | "${program[@]}" 2>&1 >/dev/full) || true
 for message in "$input_error" "$read_error" "$write_error"; do
   if [[ $message != rangedraw:* ]]; then
-    echo "the program did not print an error message: '$message'"
-    fail=1
+    fail "the program did not print an error message: '$message'"
   elif ! awk '{ sub(/^ +/, ""); print }' <<<"$text" | grep -xF -- "$message" >/dev/null; then
-    echo "the page does not quote: $message"
-    fail=1
+    fail "the page does not quote: $message"
   fi
 done
 
-if ((fail == 0)); then
-  echo "manual page ok"
-fi
-exit "$fail"
+finish "manual page ok"
