@@ -8,7 +8,7 @@
 # windows. READER reads the program's headers: readelf, or objdump for
 # windows. RUN_TARGET, the build's run-target, runs the target's programs
 # here.
-# shellcheck source=tests/init.sh
+# shellcheck source=init.sh
 . "$(dirname "$0")/init.sh"
 cmake=$1
 build=$2

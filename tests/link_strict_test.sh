@@ -5,7 +5,7 @@
 # in the cache, as a toolchain that fails them would leave them, and looks at
 # what configure did. The cases configure side by side.
 # Usage: link_strict_test.sh CMAKE SOURCE_DIR CXX_COMPILER
-# shellcheck source=tests/init.sh
+# shellcheck source=init.sh
 . "$(dirname "$0")/init.sh"
 cmake=$1
 source=$2

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # man(1) shows the manual page without a complaint.
 # Usage: man_test.sh MANPAGE
-# shellcheck source=tests/init.sh
+# shellcheck source=init.sh
 . "$(dirname "$0")/init.sh"
 page=$1
 if ! command -v man >/dev/null; then

@@ -3,7 +3,7 @@
 # program's error messages exactly as the program prints them.
 # Usage: manpage_test.sh MANPAGE RUN_TARGET PROGRAM
 #   RUN_TARGET: the build's run-target, which runs the target's programs here
-# shellcheck source=tests/init.sh
+# shellcheck source=init.sh
 . "$(dirname "$0")/init.sh"
 page=$1
 program=("$2" "$3")

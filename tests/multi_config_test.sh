@@ -3,7 +3,7 @@
 # it refuses before it looks for any tool: configure must stop, saying why,
 # before it writes a build, even with no Ninja installed.
 # Usage: multi_config_test.sh CMAKE SOURCE_DIR
-# shellcheck source=tests/init.sh
+# shellcheck source=init.sh
 . "$(dirname "$0")/init.sh"
 cmake=$1
 source=$2

@@ -4,7 +4,7 @@
 # UTC, and turns the entry into a changelog; configure refuses an entry for
 # another version than the project's.
 # Usage: news_test.sh SOURCE_DIR CMAKE
-# shellcheck source=tests/init.sh
+# shellcheck source=init.sh
 . "$(dirname "$0")/init.sh"
 source=$1
 cmake=$2
