@@ -21,7 +21,8 @@ fail() {
   failures=$((failures + 1))
 }
 
-# skip WHY: the test cannot run here; ctest shows 77 as skipped.
+# skip WHY: the test cannot run here for want of a tool, which WHY names with
+# its Debian package; ctest shows 77 as skipped, and a release refuses it.
 skip() {
   printf 'skipped: %s\n' "$1"
   exit 77

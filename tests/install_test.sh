@@ -18,7 +18,7 @@ kind=$5
 reader=$6
 run_target=$7
 if ! command -v "$reader" >/dev/null; then
-  skip "$reader not found (Debian: apt-get install binutils)"
+  skip "$reader not found (Debian: binutils)"
 fi
 
 # Everything lands under root, through DESTDIR, even where an install

@@ -5,7 +5,7 @@
 . "$(dirname "$0")/init.sh"
 page=$1
 if ! command -v man >/dev/null; then
-  skip "man not found (Debian: apt-get install man-db)"
+  skip "man not found (Debian: man-db)"
 fi
 if ! err=$(LC_ALL=C MANWIDTH=80 MANPAGER=cat man -l "$page" 2>&1 >/dev/null) || [[ -n $err ]]; then
   fail "man -l complains:" "$err"

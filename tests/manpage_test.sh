@@ -8,7 +8,7 @@
 page=$1
 program=("$2" "$3")
 if ! command -v groff >/dev/null; then
-  skip "groff not found (Debian: apt-get install groff-base)"
+  skip "groff not found (Debian: groff-base)"
 fi
 
 if ! warnings=$(groff -man -ww -z "$page" 2>&1); then

@@ -2,7 +2,8 @@
 # The release's date and Debian changelog come from the newest NEWS.md
 # heading: packaging/news accepts real dates only, gives each its midnight
 # UTC, and turns the entry into a changelog; configure refuses an entry for
-# another version than the project's.
+# another version than the project's, and an edit of NEWS.md reaches the
+# next build.
 # Usage: news_test.sh SOURCE_DIR CMAKE
 # shellcheck source=init.sh
 . "$(dirname "$0")/init.sh"
@@ -66,12 +67,29 @@ if [[ $got != "$want" ]]; then
   fail "changelog differs; got:" "$got" "wanted:" "$want"
 fi
 
-# Configure stops on an entry for another version.
+# NEWS.md is read at configure time, so an edit of it configures again at
+# the next build: the manual page takes the new date, and an entry for
+# another version than the project's stops the build, as it stops configure.
 mkdir "$work/tree"
-cp -r "$source/CMakeLists.txt" "$source/cmake" "$source/src" "$source/man" "$source/packaging" \
-  "$work/tree/"
-printf '# news\n\n## 0.9.0 (2026-01-01)\n\n- Old.\n' >"$work/tree/NEWS.md"
-if out=$("$cmake" -S "$work/tree" -B "$work/build" -DBUILD_TESTING=OFF -DRANGEDRAW_LINK=shared 2>&1) ||
+cp -r "$source/CMakeLists.txt" "$source/bench" "$source/cmake" "$source/src" "$source/man" \
+  "$source/packaging" "$work/tree/"
+version=$(sed -n 's/^project(rangedraw VERSION \([0-9.]*\) .*/\1/p' "$source/CMakeLists.txt")
+entry() { printf '# news\n\n## %s (%s)\n\n- An entry.\n' "$1" "$2" >"$work/tree/NEWS.md"; }
+page=$work/build/man/rangedraw.1
+entry "$version" 2026-01-01
+"$cmake" -S "$work/tree" -B "$work/build" -DBUILD_TESTING=OFF -DRANGEDRAW_LINK=shared >/dev/null
+entry "$version" 2026-02-02
+"$cmake" --build "$work/build" >/dev/null
+if ! grep -q "^\.TH RANGEDRAW 1 2026-02-02 \"rangedraw $version\"" "$page"; then
+  fail "the build after an edit of NEWS.md's date kept the manual page's:" "$(head -n 1 "$page")"
+fi
+entry 0.9.0 2026-03-03
+if out=$("$cmake" --build "$work/build" 2>&1) ||
+  [[ $(tr -s '[:space:]' ' ' <<<"$out") != *"the newest entry is for 0.9.0"* ]]; then
+  fail "the build after NEWS.md's version was edited did not stop, saying why:" "$out"
+fi
+# And configure alone stops on it.
+if out=$("$cmake" -S "$work/tree" -B "$work/fresh" -DBUILD_TESTING=OFF -DRANGEDRAW_LINK=shared 2>&1) ||
   [[ $(tr -s '[:space:]' ' ' <<<"$out") != *"the newest entry is for 0.9.0"* ]]; then
   fail "configure did not refuse an entry for another version:" "$out"
 fi
