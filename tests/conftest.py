@@ -44,11 +44,16 @@ def pytest_runtest_logreport(report):
         _skips += 1
 
 
+def pytest_collectreport(report):
+    pytest_runtest_logreport(report)  # a whole file skipped, as by importorskip
+
+
 def pytest_terminal_summary(terminalreporter):
     for nodeid, reason in _not_applicable:
         terminalreporter.write_line(f"not applicable: {nodeid}: {reason}")
 
 
 def pytest_sessionfinish(session, exitstatus):
-    if exitstatus == pytest.ExitCode.OK and _skips:
+    # A file skipped whole leaves no test, which pytest takes for none found.
+    if exitstatus in (pytest.ExitCode.OK, pytest.ExitCode.NO_TESTS_COLLECTED) and _skips:
         session.exitstatus = SKIPPED

@@ -2,7 +2,8 @@
 that any text comes out exactly, and the releases and arguments it
 refuses. With RANGEDRAW_SCHEMAS, the folder of the published schemas, the
 tests named schemas also run packaging/check-manifests on them, and on
-broken copies that it must refuse.
+broken copies that it must refuse. The scripts run under the Python that
+runs the tests, so that they get the modules that it has.
 
   RANGEDRAW_SOURCE   the source tree
   RANGEDRAW_SCHEMAS  holds winget/manifest.TYPE.1.10.0.json and scoop/schema.json
@@ -14,9 +15,12 @@ import os
 import pathlib
 import shutil
 import subprocess
+import sys
 
 import pytest
-import yaml
+
+yaml = pytest.importorskip("yaml", reason="Python's yaml not found (Debian: python3-yaml): "
+                           "the manifests tests did not run")
 
 SOURCE = pathlib.Path(os.environ["RANGEDRAW_SOURCE"])
 MANIFESTS = SOURCE / "packaging" / "manifests"
@@ -59,7 +63,8 @@ def odd_source(folder):
 
 
 def manifests(dist, out, base=BASE, source=None):
-    command = [MANIFESTS, "--dist", dist, *(["--source", source] if source else []), base, out]
+    command = [sys.executable, MANIFESTS, "--dist", dist,
+               *(["--source", source] if source else []), base, out]
     subprocess.run(command, check=True)
     return out
 
@@ -125,7 +130,7 @@ REFUSED_RELEASES = [
 def test_a_release_it_cannot_describe_is_refused(tmp_path, change):
     dist = release(tmp_path / "dist")
     change(dist)
-    done = subprocess.run([MANIFESTS, "--dist", dist, BASE, tmp_path / "out"],
+    done = subprocess.run([sys.executable, MANIFESTS, "--dist", dist, BASE, tmp_path / "out"],
                           capture_output=True, text=True)
     assert done.returncode == 1
     assert len(done.stderr.splitlines()) == 1 and done.stderr.startswith("packaging/manifests: ")
@@ -145,16 +150,41 @@ REFUSED_ARGUMENTS = [
 @pytest.mark.parametrize("arguments,status", REFUSED_ARGUMENTS)
 def test_wrong_arguments_are_refused(tmp_path, arguments, status):
     dist = release(tmp_path / "dist")
-    done = subprocess.run([MANIFESTS, "--dist", dist, *arguments], cwd=tmp_path,
+    done = subprocess.run([sys.executable, MANIFESTS, "--dist", dist, *arguments], cwd=tmp_path,
                           capture_output=True)
     assert done.returncode == status, done.stderr
 
 
-def check(dist, out):
+# Each: a module that check-manifests needs, and its Debian package.
+MODULES = [("jsonschema", "python3-jsonschema"), ("yaml", "python3-yaml")]
+
+
+@pytest.mark.parametrize("missing,package", MODULES)
+def test_check_manifests_names_the_package_of_a_missing_module(tmp_path, missing, package):
+    # The others are empty stand-ins, so that none but the one hidden is missing.
+    for name, _ in MODULES:
+        (tmp_path / f"{name}.py").write_text(
+            f"raise ModuleNotFoundError(name={name!r})\n" if name == missing else "")
+    done = subprocess.run([sys.executable, CHECK, "schemas", "dist", "out"], cwd=tmp_path,
+                          capture_output=True, text=True,
+                          env={**os.environ, "PYTHONPATH": str(tmp_path)})
+    assert (done.returncode, done.stderr) == (
+        1, f"packaging/check-manifests: Python's {missing} not found (Debian: {package}): "
+           "nothing was checked\n")
+
+
+def published_schemas():
     schemas = os.environ.get("RANGEDRAW_SCHEMAS")
     if not schemas:
         pytest.fail("RANGEDRAW_SCHEMAS is not set: the schema tests need the published schemas")
-    return subprocess.run([CHECK, schemas, dist, out], capture_output=True, text=True)
+    pytest.importorskip("jsonschema", reason="Python's jsonschema not found (Debian: "
+                        "python3-jsonschema): the manifests were not checked against the schemas")
+    return pathlib.Path(schemas)
+
+
+def check(dist, out, schemas=None):
+    return subprocess.run([sys.executable, CHECK, schemas or published_schemas(), dist, out],
+                          capture_output=True, text=True)
 
 
 def test_schemas_accept_the_manifests_with_any_text(tmp_path):
@@ -165,17 +195,31 @@ def test_schemas_accept_the_manifests_with_any_text(tmp_path):
         assert done.returncode == 0, done.stderr
 
 
-# Each: a manifest file, and a text in it with what replaces it.
+# Each: a name; a manifest file, and a text in it with what replaces it; for
+# a fault that the release's agreement checks do not look at, the schema that
+# must catch it and the place in the manifest that its problem names.
 BROKEN = [
-    (f"winget/{ID}.installer.yaml", digest(), hashlib.sha256(b"another zip").hexdigest()),
-    (f"winget/{ID}.installer.yaml", "Architecture: x64", "Architecture: x86_64"),
-    ("scoop/rangedraw.json", digest(), hashlib.sha256(b"another zip").hexdigest()),
-    ("scoop/rangedraw.json", '"64bit"', '"arm64"'),
+    ("winget_hash", f"winget/{ID}.installer.yaml", digest(),
+     hashlib.sha256(b"another zip").hexdigest(), None),
+    ("winget_architecture", f"winget/{ID}.installer.yaml", "Architecture: x64",
+     "Architecture: x86_64", None),
+    ("scoop_hash", "scoop/rangedraw.json", digest(), hashlib.sha256(b"another zip").hexdigest(),
+     None),
+    ("scoop_architecture", "scoop/rangedraw.json", '"64bit"', '"arm64"', None),
+    ("winget_installer_type", f"winget/{ID}.installer.yaml", "InstallerType: zip",
+     "InstallerType: zipped", ("winget/manifest.installer.1.10.0.json", "InstallerType")),
+    ("winget_locale", f"winget/{ID}.yaml", "DefaultLocale: en-US", "DefaultLocale: en_US",
+     ("winget/manifest.version.1.10.0.json", "DefaultLocale")),
+    ("scoop_unknown_key", "scoop/rangedraw.json", '"bin": ', '"binaries": "rangedraw.exe", "bin": ',
+     ("scoop/schema.json", "(top)")),
+    ("scoop_unknown_architecture_key", "scoop/rangedraw.json", '"extract_dir": ',
+     '"extract_to": "x", "extract_dir": ', ("scoop/schema.json", "architecture/64bit")),
 ]
 
 
-@pytest.mark.parametrize("file,old,new", BROKEN)
-def test_schemas_and_the_release_refuse_a_broken_manifest(tmp_path, file, old, new):
+@pytest.mark.parametrize("file,old,new,caught_by", [row[1:] for row in BROKEN],
+                         ids=[row[0] for row in BROKEN])
+def test_schemas_and_the_release_refuse_a_broken_manifest(tmp_path, file, old, new, caught_by):
     dist = release(tmp_path / "dist")
     out = manifests(dist, tmp_path / "out")
     text = (out / file).read_text()
@@ -184,3 +228,43 @@ def test_schemas_and_the_release_refuse_a_broken_manifest(tmp_path, file, old, n
     done = check(dist, out)
     assert done.returncode == 1, f"the check passed {file} with {old} changed to {new}"
     assert "packaging/check-manifests: " in done.stderr
+    if caught_by:
+        schema, where = caught_by
+        line = (f"packaging/check-manifests: {out / file}: "
+                f"against {published_schemas() / schema}: {where}: ")
+        assert any(problem.startswith(line) for problem in done.stderr.splitlines()), done.stderr
+
+
+# Each: a name, a schema, the $schema it is given (None: none), keywords
+# added to it, and what the problem line that names the schema says.
+# dependencies is a keyword of draft-07 alone and dependentRequired of
+# 2020-12 alone, so each refuses the manifest only where the schema is read
+# as the draft it names.
+DRAFTS = [
+    ("winget_draft_07", "winget/manifest.installer.1.10.0.json",
+     "http://json-schema.org/draft-07/schema#", {"dependencies": {"ManifestType": ["NoSuchKey"]}},
+     "NoSuchKey"),
+    ("scoop_draft_2020_12", "scoop/schema.json", "https://json-schema.org/draft/2020-12/schema",
+     {"dependentRequired": {"version": ["NoSuchKey"]}}, "NoSuchKey"),
+    ("unknown_draft", "winget/manifest.version.1.10.0.json",
+     "https://example.org/no-such-draft", {}, "$schema"),
+    ("no_draft", "scoop/schema.json", None, {}, "$schema"),
+    ("draft_no_text", "scoop/schema.json", 7, {}, "$schema"),
+]
+
+
+@pytest.mark.parametrize("schema,draft,keyword,says", [row[1:] for row in DRAFTS],
+                         ids=[row[0] for row in DRAFTS])
+def test_schemas_are_read_as_the_draft_they_name(tmp_path, schema, draft, keyword, says):
+    schemas = shutil.copytree(published_schemas(), tmp_path / "schemas")
+    document = json.loads((schemas / schema).read_text(encoding="utf-8"))
+    document.pop("$schema", None)
+    document.update(keyword)
+    if draft is not None:
+        document["$schema"] = draft
+    (schemas / schema).write_text(json.dumps(document), encoding="utf-8")
+    dist = release(tmp_path / "dist")
+    done = check(dist, manifests(dist, tmp_path / "out"), schemas)
+    assert done.returncode == 1, f"the check passed with {schema} given {draft} and {keyword}"
+    assert any(str(schemas / schema) in line and says in line
+               for line in done.stderr.splitlines()), done.stderr
