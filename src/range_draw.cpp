@@ -12,11 +12,11 @@ bool seeded = false;
 
 }  // namespace
 
+std::uint32_t seedFromClock(std::time_t now) { return static_cast<std::uint32_t>(now); }
+
 std::int32_t drawInRange(std::int32_t num1, std::int32_t num2) {
   if (!seeded) {
-    const std::time_t now = std::time(nullptr);
-    // Only the low 32 bits of the clock make the seed.
-    std::srand(static_cast<unsigned>(static_cast<std::uint32_t>(now)));
+    std::srand(seedFromClock(std::time(nullptr)));
     seeded = true;
   }
   if (num1 > num2) {

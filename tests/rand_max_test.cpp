@@ -6,9 +6,9 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <limits>
 
 #include "range_draw.h"
+#include "reference.h"
 
 namespace {
 
@@ -22,9 +22,6 @@ extern "C" int __wrap_rand() {  // NOLINT(bugprone-reserved-identifier,cert-dcl3
 }
 
 namespace {
-
-constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
-constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 
 struct Case {
   std::int32_t num1;

@@ -5,7 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <vector>
+
+// The limits of the bounds that the program takes.
+inline constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+inline constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 
 // What a draw must return for generator output r: the smaller bound plus the
 // plain remainder of r by the span, worked out in 64 bits.

@@ -1,5 +1,7 @@
 // Alone in its executable: the clock seeding happens only on the first draw of
 // a process, so this must be that first draw however the tests are run.
+// Which of the clock's bits make the seed, past 2038 too, is for
+// seedFromClock's own test in range_draw_test.cpp: here the clock is today's.
 
 #include <gtest/gtest.h>
 
@@ -7,7 +9,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
-#include <limits>
 #include <thread>
 #include <vector>
 
@@ -15,9 +16,6 @@
 #include "reference.h"
 
 namespace {
-
-constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
-constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 
 TEST(FirstDraw, SeedsFromTheClockOfTheDrawOnlyOnce) {
   // Let the clock move past the second the process started in, so a seed
