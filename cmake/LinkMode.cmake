@@ -23,7 +23,7 @@ option(RANGEDRAW_LINK_STRICT
 # Sets <out> to TRUE if a program that uses the C++ streams links with the
 # given compile flag and link options, and then runs (through the emulator
 # when cross-compiling).
-function(rangedraw_check_static_link out compile_flag)
+function(rangedraw_check_link out compile_flag)
   set(CMAKE_REQUIRED_FLAGS ${compile_flag})
   set(CMAKE_REQUIRED_LINK_OPTIONS ${ARGN})
   set(CMAKE_REQUIRED_QUIET TRUE)
@@ -35,6 +35,27 @@ int main() {
 }
 ]] ${out})
   set(${out} "${${out}}" PARENT_SCOPE)
+endfunction()
+
+# rangedraw_missing(<out> <library>...): sets <out> to ", and the compiler
+# finds no LIBRARY, no LIBRARY..." for the libraries the compiler does not
+# find (with the builder's flags, as -m32), or to nothing.
+function(rangedraw_missing out)
+  separate_arguments(flags UNIX_COMMAND "${CMAKE_CXX_FLAGS}")
+  set(missing)
+  foreach(library IN LISTS ARGN)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} ${flags} -print-file-name=${library}
+                    OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    # A library it finds is printed with its folder, one it does not bare.
+    if(NOT path MATCHES "/")
+      list(APPEND missing ${library})
+    endif()
+  endforeach()
+  if(missing)
+    list(JOIN missing ", no " missing)
+    set(missing ", and the compiler finds no ${missing}")
+  endif()
+  set(${out} "${missing}" PARENT_SCOPE)
 endfunction()
 
 # rangedraw_fall_back(<out> <to> <why>...): sets <out> to mode <to>, to be
@@ -69,24 +90,43 @@ function(rangedraw_link target)
     rangedraw_fall_back(mode shared "${CMAKE_CXX_COMPILER_ID} has no ${mode} link here")
   endif()
 
-  set(kind ${mode})
+  # Each mode is linked and run before it is used; one that fails falls back
+  # to the next: static, static-runtime, shared.
   if(mode STREQUAL "static")
-    rangedraw_check_static_link(RANGEDRAW_HAVE_STATIC_PIE -fPIE -static-pie)
+    rangedraw_check_link(RANGEDRAW_HAVE_STATIC_PIE -fPIE -static-pie)
     if(RANGEDRAW_HAVE_STATIC_PIE)
       set(kind static-pie)
     else()
-      rangedraw_check_static_link(RANGEDRAW_HAVE_STATIC_NON_PIE -fno-pie -static -no-pie)
+      rangedraw_check_link(RANGEDRAW_HAVE_STATIC_NON_PIE -fno-pie -static -no-pie)
       if(RANGEDRAW_HAVE_STATIC_NON_PIE)
         message(STATUS "rangedraw: this toolchain cannot link a static PIE (its C library has "
                        "no rcrt1.o?); linking a static executable that is not position-"
                        "independent, so it loads at a fixed address")
         set(kind static-non-pie)
       else()
+        rangedraw_missing(missing libc.a libstdc++.a)
         rangedraw_fall_back(mode static-runtime "this toolchain cannot link a static executable "
-                                                "(is the static C library installed?)")
-        set(kind ${mode})
+                                                "that runs${missing}")
       endif()
     endif()
+  endif()
+  if(mode STREQUAL "static-runtime")
+    rangedraw_check_link(RANGEDRAW_HAVE_STATIC_RUNTIME "" -static-libstdc++ -static-libgcc)
+    if(RANGEDRAW_HAVE_STATIC_RUNTIME)
+      set(kind static-runtime)
+    else()
+      rangedraw_missing(missing libstdc++.a libgcc_eh.a)
+      rangedraw_fall_back(mode shared "this toolchain cannot link a program that runs with "
+                                      "libstdc++ and libgcc linked in${missing}")
+    endif()
+  endif()
+  if(mode STREQUAL "shared")
+    rangedraw_check_link(RANGEDRAW_HAVE_SHARED "")
+    if(NOT RANGEDRAW_HAVE_SHARED)
+      message(FATAL_ERROR "rangedraw: this toolchain cannot link a C++ program that runs, not "
+                          "even with the shared C++ runtime; the logs in CMakeFiles/ say why")
+    endif()
+    set(kind shared)
   endif()
 
   if(kind STREQUAL "static-pie")
@@ -101,8 +141,8 @@ function(rangedraw_link target)
     check_linker_flag(CXX -Wl,--fatal-warnings,-z,pack-relative-relocs
                       RANGEDRAW_HAVE_PACK_RELATIVE_RELOCS)
     if(RANGEDRAW_HAVE_PACK_RELATIVE_RELOCS)
-      rangedraw_check_static_link(RANGEDRAW_HAVE_PACKED_STATIC_PIE -fPIE -static-pie
-                                  -Wl,-z,pack-relative-relocs)
+      rangedraw_check_link(RANGEDRAW_HAVE_PACKED_STATIC_PIE -fPIE -static-pie
+                           -Wl,-z,pack-relative-relocs)
       if(RANGEDRAW_HAVE_PACKED_STATIC_PIE)
         list(APPEND options -Wl,-z,pack-relative-relocs)
       endif()

@@ -16,14 +16,63 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_SIZEOF_VOID_P EQUAL 4)
   add_compile_definitions(_TIME_BITS=64 _FILE_OFFSET_BITS=64)
 endif()
 
+# CMake reads CXXFLAGS and LDFLAGS at the first configure, never CPPFLAGS.
+# Taken here the same way, once, and put before CMAKE_CXX_FLAGS, so that
+# where the two disagree CXXFLAGS wins, as where debhelper appends CPPFLAGS
+# to CXXFLAGS (the flags then come twice, to the same effect).
+set(RANGEDRAW_CPPFLAGS "$ENV{CPPFLAGS}" CACHE STRING
+    "Preprocessor flags for every compile (CPPFLAGS at the first configure)")
+if(RANGEDRAW_CPPFLAGS)
+  string(STRIP "${RANGEDRAW_CPPFLAGS} ${CMAKE_CXX_FLAGS}" CMAKE_CXX_FLAGS)
+endif()
+
+# The builder's flags for the compile and for the link (CMake links with
+# CMAKE_CXX_FLAGS too), with a blank around each.
+string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
+set(given_compile "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${config}}")
+set(given_link "${given_compile} ${CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_${config}}")
+foreach(where compile link)
+  string(REGEX REPLACE "[ \t\r\n]+" " " given_${where} " ${given_${where}} ")
+endforeach()
+string(REPLACE " -Xlinker " " " given_link "${given_link}")
+# rangedraw_given(<out> <where> <pattern>): <out> is true if the builder gave
+# the compile or the link a flag that is <pattern>, or one with a part that
+# is, as -Wl,-z,relro or -Wp,-D_FORTIFY_SOURCE=3.
+function(rangedraw_given out where pattern)
+  if(given_${where} MATCHES "[ ,](${pattern})[ ,]")
+    set(${out} TRUE PARENT_SCOPE)
+  else()
+    set(${out} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
+# rangedraw_check(<var> <check> <argument>...): check_<check>(<argument>...
+# <var>), a check of this compiler and target alone: without the builder's
+# flags, whose own warnings would fail it.
+function(rangedraw_check var check)
+  set(CMAKE_CXX_FLAGS "")
+  set(CMAKE_EXE_LINKER_FLAGS "")
+  cmake_language(CALL check_${check} ${ARGN} ${var})
+endfunction()
+
 # The flags of dpkg-buildflags with hardening=+all, each kept only where this
-# compiler and target take it without a warning.
+# compiler and target take it and the builder gave no flag of its family
+# (the "no" forms too): the builder's flags win.
 set(RANGEDRAW_HARDENING_COMPILE)
 set(RANGEDRAW_HARDENING_LINK)
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-  foreach(flag IN ITEMS -fstack-protector-strong -fstack-clash-protection -fcf-protection)
+  # Each flag, then the pattern of its family.
+  set(families -fstack-protector-strong "-f(no-)?stack-protector(-[a-z]+)?"
+               -fstack-clash-protection "-f(no-)?stack-clash-protection"
+               -fcf-protection "-fcf-protection(=[a-z]+)?")
+  while(families)
+    list(POP_FRONT families flag family)
+    rangedraw_given(given compile "${family}")
+    if(given)
+      continue()
+    endif()
     string(MAKE_C_IDENTIFIER "RANGEDRAW_HAVE${flag}" have)
-    check_cxx_compiler_flag("${flag} -Werror" ${have})
+    rangedraw_check(${have} cxx_compiler_flag "${flag} -Werror")
     if(${have})
       list(APPEND RANGEDRAW_HARDENING_COMPILE ${flag})
       if(WIN32 AND flag MATCHES "^-fstack-protector")
@@ -32,12 +81,20 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
         list(APPEND RANGEDRAW_HARDENING_LINK ${flag})
       endif()
     endif()
-  endforeach()
+  endwhile()
+  rangedraw_given(given compile "-W(no-)?(error=)?format(=[0-9]+|-security)?")
+  if(NOT given)
+    list(APPEND RANGEDRAW_HARDENING_COMPILE -Wformat -Werror=format-security)
+  endif()
   # Fortifying needs optimisation, and a compiler may define it already.
-  list(APPEND RANGEDRAW_HARDENING_COMPILE -Wformat -Werror=format-security
-       $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE$<SEMICOLON>-D_FORTIFY_SOURCE=2>)
-  if(NOT WIN32)
-    check_linker_flag(CXX "LINKER:-z,relro,--fatal-warnings" RANGEDRAW_HAVE_RELRO)
+  rangedraw_given(given compile "-[DU] ?_FORTIFY_SOURCE(=[^ ]*)?")
+  if(NOT given)
+    list(APPEND RANGEDRAW_HARDENING_COMPILE
+         $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE$<SEMICOLON>-D_FORTIFY_SOURCE=2>)
+  endif()
+  rangedraw_given(given link "-z[ ,]?(no)?relro")
+  if(NOT WIN32 AND NOT given)
+    rangedraw_check(RANGEDRAW_HAVE_RELRO linker_flag CXX "LINKER:-z,relro,--fatal-warnings")
     if(RANGEDRAW_HAVE_RELRO)
       list(APPEND RANGEDRAW_HARDENING_LINK LINKER:-z,relro)
     endif()

@@ -4,6 +4,7 @@
 # Usage: release_git_test.sh SOURCE_DIR
 # shellcheck source=init.sh
 . "$(dirname "$0")/init.sh"
+command -v git >/dev/null || skip "git not found (Debian: git)"
 mkdir -p "$work/tree/packaging" "$work/bin"
 cp "$1/packaging/release" "$work/tree/packaging/"
 # A .git that points nowhere, as a moved or half-copied clone has.

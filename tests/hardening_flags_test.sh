@@ -1,0 +1,205 @@
+#!/usr/bin/env bash
+# The builder's hardening flags win: each case configures this project
+# afresh with the flags of its row, in the environment (CXXFLAGS, CPPFLAGS,
+# LDFLAGS) or as CMake variables, and reads the program's compile commands
+# (compile_commands.json) and its link command (link.txt). Of each family of
+# hardening flags, those commands must hold the builder's flags and no flag
+# that the project added after them; with no flag of a family given, the
+# project's own. The cases configure side by side.
+# Usage: hardening_flags_test.sh CMAKE SOURCE_DIR CXX_COMPILER
+# shellcheck source=init.sh
+. "$(dirname "$0")/init.sh"
+cmake=$1
+source=$2
+cxx=$3
+# The link command is read from the Makefiles generator's link.txt.
+command -v make >/dev/null || skip "make not found (Debian: make)"
+
+pids=()
+# However the script ends, no configure it started outlives it: init.sh's
+# exit trap calls cleanup.
+# shellcheck disable=SC2317
+cleanup() {
+  kill "${pids[@]}" 2>/dev/null || true
+  wait
+}
+
+# Each family: its flags, "no" forms and -Wp,/-Wl, forms too. relro is read
+# from the link command (where clang has -Xlinker -z -Xlinker relro, and gcc
+# -Wl,-z,relro), the others from the compile commands.
+declare -A families=(
+  [fortify]='^(-Wp,)?-[DU] ?_FORTIFY_SOURCE(=.*)?$'
+  [stack]='^-f(no-)?stack-protector(-[a-z]+)?$'
+  [clash]='^-f(no-)?stack-clash-protection$'
+  [cf]='^-fcf-protection(=.*)?$'
+  [format]='^-W(no-)?(error=)?format(=[0-9]+|-security)?$'
+  [relro]='(^|[ ,])-z[ ,]?(no)?relro([ ,]|$)'
+)
+
+# takes FLAG: this compiler compiles with FLAG without a warning, as the
+# project asks before it adds one (x86 alone has -fcf-protection).
+takes() {
+  "$cxx" "$1" -Werror -x c++ -c -o /dev/null /dev/null 2>/dev/null
+}
+own=()
+for flag in -fstack-protector-strong -fstack-clash-protection -fcf-protection; do
+  if takes "$flag"; then
+    own+=("$flag")
+  else
+    own+=("")
+  fi
+done
+
+# name | environment (VAR=VALUE;...) | CMake variables (NAME=VALUE;...) |
+# the environment of a second configure of the same folder, or -
+cases=(
+  "none|||-"
+  "debug||CMAKE_BUILD_TYPE=Debug|-"
+  "fortify_3_cmake||CMAKE_CXX_FLAGS=-D_FORTIFY_SOURCE=3|-"
+  "fortify_3_cxxflags|CXXFLAGS=-O2 -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=3||-"
+  "release_flags||CMAKE_CXX_FLAGS_RELEASE=-O3 -DNDEBUG -U_FORTIFY_SOURCE -fstack-protector-all|-"
+  "fedora_forms||CMAKE_CXX_FLAGS=-Wp,-D_FORTIFY_SOURCE=3 -fstack-protector-strong -fstack-clash-protection -fcf-protection;CMAKE_EXE_LINKER_FLAGS=-Wl,-z,relro -Wl,-z,now|-"
+  "no_forms||CMAKE_CXX_FLAGS=-fno-stack-protector -fno-stack-clash-protection -fcf-protection=none -Wno-format-security|-"
+  "cppflags|CPPFLAGS=-Wdate-time -D_FORTIFY_SOURCE=3||CPPFLAGS=-D_FORTIFY_SOURCE=1"
+  "cxxflags_after_cppflags|CPPFLAGS=-D_FORTIFY_SOURCE=2;CXXFLAGS=-D_FORTIFY_SOURCE=3||-"
+  "debhelper|CPPFLAGS=-Wdate-time -D_FORTIFY_SOURCE=2;CXXFLAGS=-g -O2 -fstack-protector-strong -Wformat -Werror=format-security -Wdate-time -D_FORTIFY_SOURCE=2;LDFLAGS=-Wl,-z,relro||-"
+  "lookalikes||CMAKE_CXX_FLAGS=-Wformat-overflow=2 -Wformat-truncation -DNO_FORTIFY_SOURCE;CMAKE_EXE_LINKER_FLAGS=-Wl,-z,now|-"
+  "norelro_ldflags|LDFLAGS=-Wl,-z,norelro||-"
+  "norelro_two_words||CMAKE_EXE_LINKER_FLAGS_RELEASE=-z norelro|-"
+  "norelro_xlinker||CMAKE_EXE_LINKER_FLAGS=-Xlinker -z -Xlinker norelro|-"
+  "link_flags_not_compiled||CMAKE_EXE_LINKER_FLAGS=-fno-stack-protector|-"
+)
+
+# case | family | its flags on the commands, in order. A family that a case
+# does not list is as in the case none, which lists each.
+wants=(
+  "none|fortify|-U_FORTIFY_SOURCE|-D_FORTIFY_SOURCE=2"
+  "none|stack|${own[0]}"
+  "none|clash|${own[1]}"
+  "none|cf|${own[2]}"
+  "none|format|-Wformat|-Werror=format-security"
+  "none|relro|relro"
+  "debug|fortify|"
+  "fortify_3_cmake|fortify|-D_FORTIFY_SOURCE=3"
+  "fortify_3_cxxflags|fortify|-U_FORTIFY_SOURCE|-D_FORTIFY_SOURCE=3"
+  "release_flags|fortify|-U_FORTIFY_SOURCE"
+  "release_flags|stack|-fstack-protector-all"
+  "fedora_forms|fortify|-Wp,-D_FORTIFY_SOURCE=3"
+  "fedora_forms|stack|-fstack-protector-strong"
+  "fedora_forms|clash|-fstack-clash-protection"
+  "fedora_forms|cf|-fcf-protection"
+  "fedora_forms|relro|relro"
+  "no_forms|stack|-fno-stack-protector"
+  "no_forms|clash|-fno-stack-clash-protection"
+  "no_forms|cf|-fcf-protection=none"
+  "no_forms|format|-Wno-format-security"
+  "cppflags|fortify|-D_FORTIFY_SOURCE=3"
+  "cxxflags_after_cppflags|fortify|-D_FORTIFY_SOURCE=2|-D_FORTIFY_SOURCE=3"
+  "debhelper|fortify|-D_FORTIFY_SOURCE=2|-D_FORTIFY_SOURCE=2"
+  "debhelper|stack|-fstack-protector-strong"
+  "debhelper|format|-Wformat|-Werror=format-security"
+  "debhelper|relro|relro"
+  "norelro_ldflags|relro|norelro"
+  "norelro_two_words|relro|norelro"
+  "norelro_xlinker|relro|norelro"
+)
+
+# configure NAME ENVIRONMENT VARIABLES: configures build NAME, in an
+# environment without the builder's flags but those of ENVIRONMENT.
+configure() {
+  local environment=() variables=() settings setting
+  IFS=';' read -r -a environment <<<"$2"
+  IFS=';' read -r -a settings <<<"$3"
+  for setting in "${settings[@]}"; do
+    variables+=("-D$setting")
+  done
+  env -u CXXFLAGS -u CPPFLAGS -u LDFLAGS "${environment[@]}" \
+    "$cmake" --no-warn-unused-cli -S "$source" -B "$work/$1" -G "Unix Makefiles" \
+    -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DBUILD_TESTING=OFF \
+    -DRANGEDRAW_LINK=shared "${variables[@]}"
+}
+
+for line in "${cases[@]}"; do
+  IFS='|' read -r name environment variables again <<<"$line"
+  {
+    configure "$name" "$environment" "$variables"
+    if [[ $again != - ]]; then
+      configure "$name" "$again" ""
+    fi
+  } >"$work/$name.out" 2>&1 &
+  pids+=($!)
+done
+
+# flags_of FAMILY COMMAND: the flags of FAMILY on COMMAND in order, each
+# followed by |; a flag in two words (-z relro, -D NAME) as one, and relro's
+# as relro or norelro, however spelt.
+flags_of() {
+  local words token flags='' i
+  read -r -a words <<<"${2//-Xlinker /}"
+  for ((i = 0; i < ${#words[@]}; i++)); do
+    token=${words[i]}
+    if [[ $token =~ ^-[DUz]$ ]] && ((i + 1 < ${#words[@]})); then
+      i=$((i + 1))
+      token+=" ${words[i]}"
+    fi
+    if [[ ! $token =~ ${families[$1]} ]]; then
+      continue
+    elif [[ $1 == relro ]]; then
+      flags+="${BASH_REMATCH[2]}relro|"
+    else
+      flags+="$token|"
+    fi
+  done
+  echo "$flags"
+}
+
+# want CASE FAMILY: the flags that CASE's commands must hold of FAMILY.
+want() {
+  local line fields
+  for line in "${wants[@]}"; do
+    IFS='|' read -r -a fields <<<"$line"
+    if [[ ${fields[0]} == "$1" && ${fields[1]} == "$2" ]]; then
+      printf '%s|' "${fields[@]:2}" | sed 's/^|$//'
+      return
+    fi
+  done
+  want none "$2"
+}
+
+for i in "${!cases[@]}"; do
+  IFS='|' read -r name _ <<<"${cases[$i]}"
+  status=0
+  wait "${pids[$i]}" || status=$?
+  if ((status != 0)); then
+    fail "$name: configure exited $status; it printed:" "$(<"$work/$name.out")"
+    continue
+  fi
+  # The compile of each of the program's two sources, and its link.
+  commands=()
+  for file in main.cpp range_draw.cpp; do
+    commands+=("$(sed -n "s|^ *\"command\": \"\\(.* -c [^ ]*/src/$file\\)\",\$|\\1|p" \
+      "$work/$name/compile_commands.json")")
+  done
+  commands+=("$(<"$work/$name/CMakeFiles/rangedraw.dir/link.txt")")
+  for command in "${commands[@]}"; do
+    [[ -n $command ]] || fail "$name: a command of the program is missing from the build"
+  done
+  for family in "${!families[@]}"; do
+    expected=$(want "$name" "$family")
+    if [[ $family == relro ]]; then
+      read_from=("${commands[2]}")
+    else
+      read_from=("${commands[@]:0:2}")
+    fi
+    for command in "${read_from[@]}"; do
+      got=$(flags_of "$family" "$command")
+      if [[ $got != "$expected" ]]; then
+        fail "$name: the $family flags are '${got%|}', not '${expected%|}', in:" "$command"
+      fi
+    done
+  done
+done
+# All reaped: nothing left for the clean-up to stop.
+pids=()
+
+finish "the builder's hardening flags win"
