@@ -180,8 +180,8 @@ def reset_socket(data):
 def strace_prefix(path):
     """strace, injecting EIO into every close of the file at path: -P picks
     the calls on that file alone, so the dynamic loader's and the emulator's
-    own closes pass. -D makes the program this test's own child, so that
-    its count of writes is its alone."""
+    own closes pass. -D makes the program the child of the process that
+    counts its writes, and strace a process of its own."""
     strace = shutil.which("strace")
     if strace is None:
         pytest.skip("strace not found (Debian: strace), which makes the close of standard "
@@ -247,10 +247,18 @@ class Child:
                 # this build still checks for leaks.
                 env = dict(os.environ)
                 env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+        # On Linux the program runs under COUNTER, which counts its writes.
+        self.count = told = None
+        if not WINDOWS:
+            self.count, told = os.pipe()
+            self.stack.callback(os.close, self.count)
+            first.append(lambda: os.dup2(told, 9))
+            command = ["/bin/sh", "-c", COUNTER, "sh", *command]
         self.before = earliest()
         try:
             self.process = subprocess.Popen(
                 command,
+                pass_fds=() if told is None else (9,),
                 stdin=stdin,
                 stdout=stdout,
                 stderr=stderr,
@@ -268,6 +276,8 @@ class Child:
             # the end once the program has gone.
             if slave is not None:
                 os.close(slave)
+            if told is not None:
+                os.close(told)
         self.started = time.monotonic()
 
     def __enter__(self):
@@ -336,16 +346,17 @@ class Child:
                 threads.append(threading.Thread(target=drain, args=(name, pipe), daemon=True))
         for thread in threads:
             thread.start()
-        # Waited for, but not reaped, so that its count of writes can still be read.
-        while os.waitid(os.P_PID, self.process.pid, os.WEXITED | os.WNOWAIT | os.WNOHANG) is None:
+        while self.process.poll() is None:
             if time.monotonic() > deadline:
                 self.kill()
                 global hung
                 hung = f"the program did not end within {limit} s, and was killed"
                 pytest.fail(hung)
             time.sleep(0.002)
-        writes = None if WINDOWS else write_count(self.process.pid)
-        self.process.wait()
+        writes = None
+        if self.count is not None:
+            told = os.read(self.count, 32)
+            writes = int(told) if told else None
         after = now()
         for thread in threads:
             thread.join(max(0, deadline - time.monotonic()))
@@ -359,17 +370,21 @@ class Child:
         return Outcome(self.process.returncode, out, err, writes, self.before, after)
 
 
-def write_count(pid):
-    """The write() calls the kernel counted for pid, or None where that
-    count cannot be read."""
-    try:
-        with open(f"/proc/{pid}/io") as io:
-            for line in io:
-                if line.startswith("syscw:"):
-                    return int(line.split()[1])
-    except OSError:
-        pass
-    return None
+# sh -c COUNTER sh COMMAND... runs COMMAND as its one child and, once that
+# has ended, writes to descriptor 9 the write() calls the kernel counted for
+# it. Linux lets only root read the count of a program that has ended
+# (/proc/PID/io), but adds the count of each child that a process reaps to
+# that process's own, which it may read; sh itself writes nothing before.
+# It ends as the child did, by its signal too.
+COUNTER = """
+"$@" 9>&-
+status=$?
+while read -r key value; do
+  if [ "$key" = syscw: ]; then echo "$value" >&9; fi
+done </proc/$$/io
+if [ "$status" -gt 128 ]; then kill -s "$(kill -l "$status")" $$; fi
+exit "$status"
+"""
 
 
 def run(input=b"", setup=Setup(), args=()):
