@@ -12,8 +12,6 @@ bool seeded = false;
 
 }  // namespace
 
-std::uint32_t seedFromClock(std::time_t now) { return static_cast<std::uint32_t>(now); }
-
 std::int32_t drawInRange(std::int32_t num1, std::int32_t num2) {
   if (!seeded) {
     std::srand(seedFromClock(std::time(nullptr)));

@@ -13,8 +13,9 @@ static_assert(std::numeric_limits<std::time_t>::digits >= 63,
               "cmake/ProjectTarget.cmake adds");
 
 // The seed from the clock's value: its low 32 bits, the ones that change every
-// second, past 2^32 seconds (in 2106) too.
-std::uint32_t seedFromClock(std::time_t now);
+// second, past 2^32 seconds (in 2106) too. Inline, so that the program is
+// made of the same instructions as when the first draw did this itself.
+inline std::uint32_t seedFromClock(std::time_t now) { return static_cast<std::uint32_t>(now); }
 
 // Returns a pseudo-random value from the closed range between the two bounds,
 // which may come in either order. The first call in the process seeds the C
