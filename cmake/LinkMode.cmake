@@ -3,8 +3,7 @@
 #
 #   static          the whole program, C library included: a static PIE, or
 #                   where the C library has no static PIE start-up file
-#                   (rcrt1.o; Debian's for riscv64, 32-bit Arm, ppc64el and
-#                   s390x have none) a static non-PIE
+#                   (rcrt1.o) a static non-PIE
 #   static-runtime  libstdc++ and libgcc static, the C library shared
 #   shared          everything shared
 
@@ -37,17 +36,29 @@ int main() {
   set(${out} "${${out}}" PARENT_SCOPE)
 endfunction()
 
+# rangedraw_archives(<out> <library>...): sets <out> to where the compiler,
+# with the builder's flags, finds each library: its path, or the bare name
+# where it finds none.
+function(rangedraw_archives out)
+  separate_arguments(flags UNIX_COMMAND "${CMAKE_CXX_FLAGS}")
+  set(paths)
+  foreach(library IN LISTS ARGN)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} ${flags} -print-file-name=${library}
+                    OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    list(APPEND paths "${path}")
+  endforeach()
+  set(${out} "${paths}" PARENT_SCOPE)
+endfunction()
+
 # rangedraw_missing(<out> <library>...): sets <out> to ", and the compiler
 # finds no LIBRARY, no LIBRARY..." for the libraries the compiler does not
 # find (with the builder's flags, as -m32), or to nothing.
 function(rangedraw_missing out)
-  separate_arguments(flags UNIX_COMMAND "${CMAKE_CXX_FLAGS}")
+  rangedraw_archives(found ${ARGN})
   set(missing)
-  foreach(library IN LISTS ARGN)
-    execute_process(COMMAND ${CMAKE_CXX_COMPILER} ${flags} -print-file-name=${library}
-                    OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  foreach(library IN LISTS found)
     # A library it finds is printed with its folder, one it does not bare.
-    if(NOT path MATCHES "/")
+    if(NOT library MATCHES "/")
       list(APPEND missing ${library})
     endif()
   endforeach()
@@ -73,21 +84,22 @@ endfunction()
 
 # Links target in the mode asked for, or the nearest one this toolchain can
 # do. Sets RANGEDRAW_LINK_KIND to the executable that makes (static-pie,
-# static-non-pie, static-runtime or shared; on Windows, the mode asked for).
+# static-non-pie, static-runtime or shared; on Windows, the mode asked for),
+# and RANGEDRAW_LINK_ARCHIVES, for static-runtime, to the static archives
+# linked in place of shared libraries, each with its folder.
 function(rangedraw_link target)
+  set(RANGEDRAW_LINK_ARCHIVES "" PARENT_SCOPE)
   if(WIN32)
     rangedraw_link_windows(${target})
     set(RANGEDRAW_LINK_KIND ${RANGEDRAW_LINK} PARENT_SCOPE)
     return()
   endif()
+  set(archives)
   set(mode ${RANGEDRAW_LINK})
   if(RANGEDRAW_SANITIZE AND NOT mode STREQUAL "shared")
     # The sanitizer runtimes bring the shared C++ runtime with them; a second,
     # static copy beside it would split the process in two.
     rangedraw_fall_back(mode shared "the sanitized build cannot link ${mode}")
-  endif()
-  if(NOT mode STREQUAL "shared" AND NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-    rangedraw_fall_back(mode shared "${CMAKE_CXX_COMPILER_ID} has no ${mode} link here")
   endif()
 
   # Each mode is linked and run before it is used; one that fails falls back
@@ -114,6 +126,10 @@ function(rangedraw_link target)
     rangedraw_check_link(RANGEDRAW_HAVE_STATIC_RUNTIME "" -static-libstdc++ -static-libgcc)
     if(RANGEDRAW_HAVE_STATIC_RUNTIME)
       set(kind static-runtime)
+      # -static-libstdc++ links libstdc++.a, -static-libgcc libgcc.a and
+      # libgcc_eh.a, from where this compiler, with the builder's flags
+      # (-m32 would change the folder), takes them.
+      rangedraw_archives(archives libstdc++.a libgcc.a libgcc_eh.a)
     else()
       rangedraw_missing(missing libstdc++.a libgcc_eh.a)
       rangedraw_fall_back(mode shared "this toolchain cannot link a program that runs with "
@@ -137,7 +153,7 @@ function(rangedraw_link target)
     # Packed relative relocations take about a third off the self-relocation
     # at start-up, a tenth of a whole run; use them only where the result is
     # known to run. A linker that does not know them for this target (ld
-    # 2.40 for aarch64, riscv64) only warns that it ignores the flag.
+    # 2.40 for aarch64) only warns that it ignores the flag.
     check_linker_flag(CXX -Wl,--fatal-warnings,-z,pack-relative-relocs
                       RANGEDRAW_HAVE_PACK_RELATIVE_RELOCS)
     if(RANGEDRAW_HAVE_PACK_RELATIVE_RELOCS)
@@ -159,6 +175,7 @@ function(rangedraw_link target)
     target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc -Wl,--gc-sections)
   endif()
   set(RANGEDRAW_LINK_KIND ${kind} PARENT_SCOPE)
+  set(RANGEDRAW_LINK_ARCHIVES "${archives}" PARENT_SCOPE)
 endfunction()
 
 # Windows (MinGW-w64). The C library there is the system's msvcrt.dll, which

@@ -6,7 +6,7 @@
 . "$(dirname "$0")/init.sh"
 command -v git >/dev/null || skip "git not found (Debian: git)"
 mkdir -p "$work/tree/packaging" "$work/bin"
-cp "$1/packaging/release" "$work/tree/packaging/"
+cp "$1/packaging/release" "$1/packaging/targets" "$work/tree/packaging/"
 # A .git that points nowhere, as a moved or half-copied clone has.
 echo "gitdir: $work/nowhere" >"$work/tree/.git"
 # The commands that the release runs before it reads the tree, but git.

@@ -1,58 +1,58 @@
-# Shared by the Linux cross toolchain files, which set RANGEDRAW_CROSS_TRIPLE
-# (the GNU triple, e.g. aarch64-linux-gnu), RANGEDRAW_CROSS_QEMU (qemu's
-# name for the machine, e.g. i386 for i686) and, where qemu's default CPU
-# (its most capable) would hide an instruction the target's machines lack,
-# RANGEDRAW_CROSS_QEMU_CPU (the CPU the programs run on) before including
-# this file.
+# Shared by the Linux cross toolchain files, which set RANGEDRAW_TARGET, the
+# name of their row of packaging/targets, before including this file: the
+# row gives the GNU triple, the emulator and the CPU it emulates.
 #
 # Debian's cross compilers (g++-TRIPLE) keep the target's C library under
 # /usr/TRIPLE; qemu-user (qemu-user-static) runs what is built, so the test
 # programs and the configure-time run checks run on the build machine.
 
-if(NOT RANGEDRAW_CROSS_TRIPLE OR NOT RANGEDRAW_CROSS_QEMU)
+if(NOT RANGEDRAW_TARGET)
   message(FATAL_ERROR "linux-cross.cmake is shared by the toolchain files beside it; "
                       "use one of those, such as linux-aarch64.cmake")
 endif()
+include(${CMAKE_CURRENT_LIST_DIR}/../TargetRow.cmake)
+rangedraw_target_row(${RANGEDRAW_TARGET} TRIPLE EMULATOR CPU)
 
 set(CMAKE_SYSTEM_NAME Linux)
+string(REGEX REPLACE "^linux-" "" CMAKE_SYSTEM_PROCESSOR ${RANGEDRAW_TARGET})
 
-set(CMAKE_C_COMPILER ${RANGEDRAW_CROSS_TRIPLE}-gcc)
-set(CMAKE_CXX_COMPILER ${RANGEDRAW_CROSS_TRIPLE}-g++)
+set(CMAKE_C_COMPILER ${RANGEDRAW_TRIPLE}-gcc)
+set(CMAKE_CXX_COMPILER ${RANGEDRAW_TRIPLE}-g++)
 
 # Libraries and headers from the target's tree only; programs (gzip, groff,
 # the emulator) from the build machine.
-set(CMAKE_FIND_ROOT_PATH /usr/${RANGEDRAW_CROSS_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH /usr/${RANGEDRAW_TRIPLE})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # -cpu: another CPU can be asked for on the command line, e.g. an older one
-# than the toolchain file's, to check that the programs run there too; or
+# than its row's, to check that the programs run there too; or
 # "native" where this machine's kernel runs the target's programs itself (an
 # x86_64 kernel runs i686 ones): they then run without qemu. The program and
 # every static one start as they are, as on a user's machine; the
 # dynamically linked test programs through the target tree's own loader, as
 # this machine has no C library of the target in its own folders.
-set(RANGEDRAW_QEMU_CPU "${RANGEDRAW_CROSS_QEMU_CPU}" CACHE STRING
-    "CPU that qemu emulates for the ${RANGEDRAW_CROSS_TRIPLE} programs (empty: qemu's default; \
+set(RANGEDRAW_QEMU_CPU "${RANGEDRAW_CPU}" CACHE STRING
+    "CPU that qemu emulates for the ${RANGEDRAW_TRIPLE} programs (empty: qemu's default; \
 native: no qemu)")
 if(RANGEDRAW_QEMU_CPU STREQUAL "native")
-  file(GLOB loader /usr/${RANGEDRAW_CROSS_TRIPLE}/lib/ld-linux*.so.*)
+  file(GLOB loader /usr/${RANGEDRAW_TRIPLE}/lib/ld-linux*.so.*)
   if(NOT loader)
-    message(FATAL_ERROR "no loader ld-linux*.so.* in /usr/${RANGEDRAW_CROSS_TRIPLE}/lib")
+    message(FATAL_ERROR "no loader ld-linux*.so.* in /usr/${RANGEDRAW_TRIPLE}/lib")
   endif()
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${loader} --library-path /usr/${RANGEDRAW_CROSS_TRIPLE}/lib)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${loader} --library-path /usr/${RANGEDRAW_TRIPLE}/lib)
   set(RANGEDRAW_RUN_PREFIX "")
   return()
 endif()
 
 # The toolchain file is read again for every try_compile project; the cache
 # keeps the emulator found the first time.
-find_program(RANGEDRAW_QEMU NAMES qemu-${RANGEDRAW_CROSS_QEMU}-static qemu-${RANGEDRAW_CROSS_QEMU}
-             DOC "qemu-user emulator that runs ${RANGEDRAW_CROSS_TRIPLE} programs")
+find_program(RANGEDRAW_QEMU NAMES ${RANGEDRAW_EMULATOR}
+             DOC "qemu-user emulator that runs ${RANGEDRAW_TRIPLE} programs")
 if(NOT RANGEDRAW_QEMU)
-  message(FATAL_ERROR "qemu-${RANGEDRAW_CROSS_QEMU}-static not found: the tests and the "
+  message(FATAL_ERROR "${RANGEDRAW_EMULATOR} not found: the tests and the "
                       "configure checks run the ${CMAKE_SYSTEM_PROCESSOR} programs through it "
                       "(Debian: apt-get install qemu-user-static)")
 endif()
@@ -66,5 +66,5 @@ endif()
 # libc6:arm64, which dpkg-shlibdeps needs) keeps a C library of another
 # build than that loader, and a program that loads the two hangs in fork();
 # LD_LIBRARY_PATH keeps loader and libraries from the one tree.
-list(APPEND CMAKE_CROSSCOMPILING_EMULATOR -L /usr/${RANGEDRAW_CROSS_TRIPLE}
-     -E LD_LIBRARY_PATH=/usr/${RANGEDRAW_CROSS_TRIPLE}/lib)
+list(APPEND CMAKE_CROSSCOMPILING_EMULATOR -L /usr/${RANGEDRAW_TRIPLE}
+     -E LD_LIBRARY_PATH=/usr/${RANGEDRAW_TRIPLE}/lib)

@@ -1,0 +1,145 @@
+"""The README's tables for users say what packaging/targets says: its
+Install table lists a file for each kind of package the targets make, its
+`uname -m` table each Linux target's MACHINE with what `uname -m` says
+there; and each toolchain file in cmake/toolchains/ is a cross target's.
+Then each check is shown to fail on a copy with one fault planted.
+
+  RANGEDRAW_SOURCE  the source tree
+"""
+
+import os
+import pathlib
+import re
+import subprocess
+
+import pytest
+
+SOURCE = pathlib.Path(os.environ["RANGEDRAW_SOURCE"])
+
+
+def targets():
+    """Each row of packaging/targets: NAME, TRIPLE, DEB, UNAME, with - as
+    None and the list of UNAME split."""
+    done = subprocess.run([SOURCE / "packaging" / "targets", "NAME", "TRIPLE", "DEB", "UNAME"],
+                          capture_output=True, text=True, check=True)
+    rows = []
+    for line in done.stdout.splitlines():
+        name, triple, deb, uname = (None if cell == "-" else cell for cell in line.split())
+        rows.append((name, triple, deb, uname.split(",") if uname else []))
+    return rows
+
+
+def table(readme, header):
+    """The cells of each row of the README's Markdown table whose header line
+    starts with header, each cell's `code spans`."""
+    lines = readme.splitlines()
+    start = next((i for i, line in enumerate(lines) if line.startswith(header)), None)
+    if start is None:
+        return None
+    rows = []
+    for line in lines[start + 2:]:
+        if not line.startswith("|"):
+            break
+        rows.append([re.findall(r"`([^`]*)`", cell) for cell in line.strip("|").split("|")])
+    return rows
+
+
+def mismatches(readme, rows, toolchains):
+    """One line for each way the README and the toolchain files differ from
+    the rows of packaging/targets."""
+    found = []
+    install = table(readme, "| file |")
+    machines = table(readme, "| `uname -m` |")
+    if install is None or machines is None:
+        return ["README.md: no Install table ('| file |') or no `uname -m` table"]
+    files = {span for cells in install for span in cells[0]}
+    want = {"rangedraw-VERSION.tar.gz"}
+    for name, _, deb, _ in rows:
+        want.add("rangedraw-VERSION-linux-MACHINE.tar.gz" if name.startswith("linux-")
+                 else f"rangedraw-VERSION-{name}.zip")
+        if deb:
+            want.add(f"_{deb}.deb")
+    # The first Debian package is named whole, the others by their ending.
+    files = {re.sub(r"^rangedraw_VERSION(_[a-z0-9]+\.deb)$", r"\1", f) for f in files}
+    for file in sorted(want - files):
+        found.append(f"README.md: the Install table lacks {file}")
+    for file in sorted(files - want):
+        found.append(f"README.md: the Install table names {file}, which no target makes")
+
+    said = {}
+    for cells in machines:
+        if len(cells) >= 2 and len(cells[1]) == 1:
+            said[cells[1][0]] = cells[0]
+        else:
+            found.append(f"README.md: a `uname -m` row without one MACHINE: {cells}")
+    linux = {name[len("linux-"):]: uname for name, _, _, uname in rows if name.startswith("linux-")}
+    for machine in sorted(linux.keys() | said.keys()):
+        if machine not in said:
+            found.append(f"README.md: the `uname -m` table has no MACHINE {machine}")
+        elif machine not in linux:
+            found.append(f"README.md: the `uname -m` table has MACHINE {machine}, "
+                         f"which no row linux-{machine} makes")
+        elif said[machine] != linux[machine]:
+            found.append(f"README.md: `uname -m` says {said[machine]} for {machine}, "
+                         f"but packaging/targets says {linux[machine]}")
+
+    cross = {name for name, triple, _, _ in rows if triple}
+    for name in sorted(cross - toolchains):
+        found.append(f"packaging/targets: row {name} has no cmake/toolchains/{name}.cmake")
+    for name in sorted(toolchains - cross):
+        found.append(f"cmake/toolchains/{name}.cmake: no cross target of packaging/targets")
+    return found
+
+
+def tree():
+    readme = (SOURCE / "README.md").read_text(encoding="utf-8")
+    # linux-cross.cmake is the one the Linux files include.
+    toolchains = {p.stem for p in (SOURCE / "cmake" / "toolchains").glob("*.cmake")}
+    return readme, targets(), toolchains - {"linux-cross"}
+
+
+def test_the_readme_and_the_toolchain_files_agree_with_the_targets():
+    assert mismatches(*tree()) == []
+
+
+def row(rows, name, **changes):
+    """rows with row name's cells changed (by column: triple, deb, uname)."""
+    columns = ("name", "triple", "deb", "uname")
+    return [tuple(changes.get(c, cell) for c, cell in zip(columns, r)) if r[0] == name else r
+            for r in rows]
+
+
+# Each: a name, the fault (on the README's text, the rows, the toolchain
+# files), and what the report must say.
+PLANTS = [
+    ("machine_missing", lambda t, r, c: (re.sub(r"(?m)^\| `s390x` \|.*\n", "", t), r, c),
+     "has no MACHINE s390x"),
+    ("machine_extra", lambda t, r, c: (t.replace("| `s390x` |", "| `mips64` | `mips64el` |\n| `s390x` |"),
+                                       r, c),
+     "has MACHINE mips64el, which no row linux-mips64el makes"),
+    ("uname_differs", lambda t, r, c: (t, row(r, "linux-armv7", uname=["armv7l"]), c),
+     "says ['armv7l', 'armv8l'] for armv7, but packaging/targets says ['armv7l']"),
+    ("no_uname_table", lambda t, r, c: (t.replace("| `uname -m` |", "| uname |"), r, c),
+     "no `uname -m` table"),
+    ("deb_missing", lambda t, r, c: (t.replace(", `_armhf.deb`", ""), r, c),
+     "lacks _armhf.deb"),
+    ("deb_extra", lambda t, r, c: (t, row(r, "linux-armv7", deb=None), c),
+     "names _armhf.deb, which no target makes"),
+    ("zip_missing", lambda t, r, c: (re.sub(r"(?m)^\| `rangedraw-VERSION-windows.*\n", "", t), r, c),
+     "lacks rangedraw-VERSION-windows-x86_64.zip"),
+    ("source_missing", lambda t, r, c: (t.replace("`rangedraw-VERSION.tar.gz`", "`x.tar.gz`"), r, c),
+     "lacks rangedraw-VERSION.tar.gz"),
+    ("toolchain_missing", lambda t, r, c: (t, r, c - {"linux-riscv64"}),
+     "row linux-riscv64 has no cmake/toolchains/linux-riscv64.cmake"),
+    ("toolchain_extra", lambda t, r, c: (t, r, c | {"linux-mips64el"}),
+     "linux-mips64el.cmake: no cross target"),
+]
+
+
+@pytest.mark.parametrize("plant,want", [p[1:] for p in PLANTS], ids=[p[0] for p in PLANTS])
+def test_a_planted_fault_is_found(plant, want):
+    readme, rows, toolchains = tree()
+    planted = plant(readme, rows, toolchains)
+    assert planted != (readme, rows, toolchains), "the plant changed nothing"
+    found = mismatches(*planted)
+    assert any(want in line for line in found), found
