@@ -34,7 +34,7 @@ for message in "$input_error" "$read_error" "$write_error"; do
   if [[ $message != rangedraw:* ]]; then
     fail "the program did not print an error message: '$message'"
   elif ! awk '{ sub(/^ +/, ""); print }' <<<"$text" | grep -xF -- "$message" >/dev/null; then
-    fail "the page does not quote: $message"
+    fail "man/rangedraw.1.in, the manual page, does not quote: $message"
   fi
 done
 
