@@ -3,8 +3,8 @@
 A row skipped, as one is where a tool it needs is missing, names the tool
 and its Debian package in its reason, which pytest's summary shows (-rs),
 and the run then ends with SKIPPED, so that ctest shows the whole test as
-skipped and a release refuses it (packaging/no-skips): passing rows do not
-hide a skipped one.
+skipped, or failed where the build has RANGEDRAW_SKIPS_FAIL on, as a
+release has: passing rows do not hide a skipped one.
 
 A row that cannot apply to the target is no skip. Marked
 not_applicable(CONDITION, REASON), it is not run where CONDITION holds, and
