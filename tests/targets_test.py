@@ -102,6 +102,11 @@ def test_the_readme_and_the_toolchain_files_agree_with_the_targets():
     assert mismatches(*tree()) == []
 
 
+def first(rows, test):
+    """The name of the first row for which test(row) holds."""
+    return next(r[0] for r in rows if test(r))
+
+
 def row(rows, name, **changes):
     """rows with row name's cells changed (by column: triple, deb, uname)."""
     columns = ("name", "triple", "deb", "uname")
@@ -109,30 +114,41 @@ def row(rows, name, **changes):
             for r in rows]
 
 
+def linux(rows):
+    return first(rows, lambda r: r[0].startswith("linux-"))
+
+
+def without_machine(text, rows):
+    machine = linux(rows)[len("linux-"):]
+    return re.sub(rf"(?m)^\|.*\| `{re.escape(machine)}` \|\n", "", text)
+
+
 # Each: a name, the fault (on the README's text, the rows, the toolchain
-# files), and what the report must say.
+# files, each planted by the targets' names the tree has), and what the
+# report must say.
 PLANTS = [
-    ("machine_missing", lambda t, r, c: (re.sub(r"(?m)^\| `s390x` \|.*\n", "", t), r, c),
-     "has no MACHINE s390x"),
-    ("machine_extra", lambda t, r, c: (t.replace("| `s390x` |", "| `mips64` | `mips64el` |\n| `s390x` |"),
-                                       r, c),
-     "has MACHINE mips64el, which no row linux-mips64el makes"),
-    ("uname_differs", lambda t, r, c: (t, row(r, "linux-armv7", uname=["armv7l"]), c),
-     "says ['armv7l', 'armv8l'] for armv7, but packaging/targets says ['armv7l']"),
+    ("machine_missing", lambda t, r, c: (without_machine(t, r), r, c),
+     lambda r: f"has no MACHINE {linux(r)[len('linux-'):]}"),
+    ("machine_extra", lambda t, r, c: (t.replace("| `uname -m` | MACHINE |\n|---|---|\n",
+                                                 "| `uname -m` | MACHINE |\n|---|---|\n"
+                                                 "| `made-up` | `made-up` |\n"), r, c),
+     lambda r: "has MACHINE made-up, which no row linux-made-up makes"),
+    ("uname_differs", lambda t, r, c: (t, row(r, linux(r), uname=["made-up"]), c),
+     lambda r: "but packaging/targets says ['made-up']"),
     ("no_uname_table", lambda t, r, c: (t.replace("| `uname -m` |", "| uname |"), r, c),
-     "no `uname -m` table"),
-    ("deb_missing", lambda t, r, c: (t.replace(", `_armhf.deb`", ""), r, c),
-     "lacks _armhf.deb"),
-    ("deb_extra", lambda t, r, c: (t, row(r, "linux-armv7", deb=None), c),
-     "names _armhf.deb, which no target makes"),
-    ("zip_missing", lambda t, r, c: (re.sub(r"(?m)^\| `rangedraw-VERSION-windows.*\n", "", t), r, c),
-     "lacks rangedraw-VERSION-windows-x86_64.zip"),
+     lambda r: "no `uname -m` table"),
+    ("deb_missing", lambda t, r, c: (t, row(r, linux(r), deb="made-up"), c),
+     lambda r: "lacks _made-up.deb"),
+    ("deb_extra", lambda t, r, c: (t, row(r, first(r, lambda x: x[2]), deb=None), c),
+     lambda r: f"names _{next(x[2] for x in r if x[2])}.deb, which no target makes"),
+    ("zip_missing", lambda t, r, c: (t, r + [("windows-made-up", "x", None, [])], c | {"windows-made-up"}),
+     lambda r: "lacks rangedraw-VERSION-windows-made-up.zip"),
     ("source_missing", lambda t, r, c: (t.replace("`rangedraw-VERSION.tar.gz`", "`x.tar.gz`"), r, c),
-     "lacks rangedraw-VERSION.tar.gz"),
-    ("toolchain_missing", lambda t, r, c: (t, r, c - {"linux-riscv64"}),
-     "row linux-riscv64 has no cmake/toolchains/linux-riscv64.cmake"),
-    ("toolchain_extra", lambda t, r, c: (t, r, c | {"linux-mips64el"}),
-     "linux-mips64el.cmake: no cross target"),
+     lambda r: "lacks rangedraw-VERSION.tar.gz"),
+    ("toolchain_missing", lambda t, r, c: (t, r, c - {first(r, lambda x: x[1])}),
+     lambda r: f"row {first(r, lambda x: x[1])} has no cmake/toolchains/"),
+    ("toolchain_extra", lambda t, r, c: (t, r, c | {"linux-made-up"}),
+     lambda r: "linux-made-up.cmake: no cross target"),
 ]
 
 
@@ -142,4 +158,4 @@ def test_a_planted_fault_is_found(plant, want):
     planted = plant(readme, rows, toolchains)
     assert planted != (readme, rows, toolchains), "the plant changed nothing"
     found = mismatches(*planted)
-    assert any(want in line for line in found), found
+    assert any(want(rows) in line for line in found), found
