@@ -2,8 +2,8 @@
 that any text comes out exactly, and the releases and arguments it
 refuses. With RANGEDRAW_SCHEMAS, the folder of the published schemas, the
 tests named schemas also run packaging/check-manifests on them, and on
-broken copies that it must refuse. The scripts run under the Python that
-runs the tests, so that they get the modules that it has.
+broken copies and releases that it must refuse. The scripts run under the
+Python that runs the tests, so that they get the modules that it has.
 
   RANGEDRAW_SOURCE   the source tree
   RANGEDRAW_SCHEMAS  holds winget/manifest.TYPE.1.10.0.json and scoop/schema.json
@@ -27,6 +27,7 @@ MANIFESTS = SOURCE / "packaging" / "manifests"
 CHECK = SOURCE / "packaging" / "check-manifests"
 VERSION = "1.2.0"
 ZIP = f"rangedraw-{VERSION}-windows-x86_64.zip"
+TARBALL = f"rangedraw-{VERSION}-linux-x86_64.tar.gz"
 TOP = ZIP[: -len(".zip")]
 BASE = f"https://example.org/rangedraw/{VERSION}/"
 ID = "rangedraw.rangedraw"
@@ -44,7 +45,7 @@ def release(folder):
     beside them that it does not list."""
     folder.mkdir()
     (folder / ZIP).write_bytes(b"the zip\n")
-    (folder / f"rangedraw-{VERSION}-linux-x86_64.tar.gz").write_bytes(b"a tarball\n")
+    (folder / TARBALL).write_bytes(b"a tarball\n")
     sums = "".join(f"{hashlib.sha256(f.read_bytes()).hexdigest()}  {f.name}\n"
                    for f in sorted(folder.iterdir()))
     (folder / "SHA256SUMS").write_text(sums)
@@ -120,6 +121,7 @@ REFUSED_RELEASES = [
     ("two_zips", lambda d: (d / "SHA256SUMS").write_text(
         (d / "SHA256SUMS").read_text() + f"{'0' * 64}  rangedraw-0.9.0-windows-x86_64.zip\n")),
     ("changed_zip", lambda d: shutil.copy(d / "rangedraw-0.9.0-windows-x86_64.zip", d / ZIP)),
+    ("missing_zip", lambda d: (d / ZIP).unlink()),
     ("bad_hash", lambda d: (d / "SHA256SUMS").write_text(
         "".join("g" + line[1:] + "\n" for line in (d / "SHA256SUMS").read_text().splitlines()))),
 ]
@@ -233,6 +235,52 @@ def test_schemas_and_the_release_refuse_a_broken_manifest(tmp_path, file, old, n
         line = (f"packaging/check-manifests: {out / file}: "
                 f"against {published_schemas() / schema}: {where}: ")
         assert any(problem.startswith(line) for problem in done.stderr.splitlines()), done.stderr
+
+
+@pytest.mark.parametrize("change", [row[1] for row in REFUSED_RELEASES],
+                         ids=[row[0] for row in REFUSED_RELEASES])
+def test_schemas_check_refuses_a_release_it_cannot_describe(tmp_path, change):
+    dist = release(tmp_path / "dist")
+    out = manifests(dist, tmp_path / "out")
+    change(dist)
+    done = check(dist, out)
+    assert done.returncode == 1
+    assert len(done.stderr.splitlines()) == 1, done.stderr
+    assert done.stderr.startswith("packaging/check-manifests: ")
+
+
+# Each: a name, and the replacements, made in every manifest, that turn
+# them into what packaging/manifests would write if it misread SHA256SUMS;
+# all of them valid by the schemas, so the release alone can refute them.
+MISREAD = [
+    ("digest_of_another_line", [(digest(), hashlib.sha256(b"a tarball\n").hexdigest())]),
+    ("name_of_another_line", [(BASE + ZIP, BASE + TARBALL)]),
+    # The tarball's line whole, which the generator's own hash check passes.
+    ("name_and_digest_of_another_line",
+     [(BASE + ZIP, BASE + TARBALL), (digest(), hashlib.sha256(b"a tarball\n").hexdigest())]),
+    ("an_unlisted_zip",
+     [(VERSION, "0.9.0"), (digest(), hashlib.sha256(b"an older zip\n").hexdigest())]),
+    ("version_cut_short", [(f"PackageVersion: {VERSION}", "PackageVersion: '1.2'"),
+                           (f'"version": "{VERSION}"', '"version": "1.2"')]),
+]
+
+
+@pytest.mark.parametrize("replacements", [row[1] for row in MISREAD],
+                         ids=[row[0] for row in MISREAD])
+def test_schemas_and_the_release_refuse_what_a_misread_sha256sums_gives(tmp_path, replacements):
+    dist = release(tmp_path / "dist")
+    out = manifests(dist, tmp_path / "out")
+    for old, new in replacements:
+        replaced = 0
+        for file in FILES:
+            text = (out / file).read_text()
+            replaced += text.count(old)
+            (out / file).write_text(text.replace(old, new))
+        assert replaced, f"no manifest holds {old}"
+    done = check(dist, out)
+    assert done.returncode == 1, f"the check passed the manifests with {replacements}"
+    problems = done.stderr.splitlines()
+    assert problems and all("but the release's is" in line for line in problems), done.stderr
 
 
 # Each: a name, a schema, the $schema it is given (None: none), keywords
