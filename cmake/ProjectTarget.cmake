@@ -16,18 +16,9 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_SIZEOF_VOID_P EQUAL 4)
   add_compile_definitions(_TIME_BITS=64 _FILE_OFFSET_BITS=64)
 endif()
 
-# CMake reads CXXFLAGS and LDFLAGS at the first configure, never CPPFLAGS.
-# Taken here the same way, once, and put before CMAKE_CXX_FLAGS, so that
-# where the two disagree CXXFLAGS wins, as where debhelper appends CPPFLAGS
-# to CXXFLAGS (the flags then come twice, to the same effect).
-set(RANGEDRAW_CPPFLAGS "$ENV{CPPFLAGS}" CACHE STRING
-    "Preprocessor flags for every compile (CPPFLAGS at the first configure)")
-if(RANGEDRAW_CPPFLAGS)
-  string(STRIP "${RANGEDRAW_CPPFLAGS} ${CMAKE_CXX_FLAGS}" CMAKE_CXX_FLAGS)
-endif()
-
 # The builder's flags for the compile and for the link (CMake links with
-# CMAKE_CXX_FLAGS too), with a blank around each.
+# CMAKE_CXX_FLAGS too), with a blank around each. CMake reads no CPPFLAGS:
+# a builder's preprocessor flags come in CXXFLAGS, as debhelper puts them.
 string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
 set(given_compile "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${config}}")
 set(given_link "${given_compile} ${CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_${config}}")

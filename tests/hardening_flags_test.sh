@@ -1,19 +1,37 @@
 #!/usr/bin/env bash
 # The builder's hardening flags win: each case configures this project
-# afresh with the flags of its row, in the environment (CXXFLAGS, CPPFLAGS,
-# LDFLAGS) or as CMake variables, and reads the program's compile commands
-# (compile_commands.json) and its link command (link.txt). Of each family of
-# hardening flags, those commands must hold the builder's flags and no flag
-# that the project added after them; with no flag of a family given, the
-# project's own. The cases configure side by side.
-# Usage: hardening_flags_test.sh CMAKE SOURCE_DIR CXX_COMPILER
+# afresh with the flags of its row, in the environment (CXXFLAGS, LDFLAGS)
+# or as CMake variables, and reads the program's compile commands
+# (compile_commands.json) and its link command. Of each family of hardening
+# flags, those commands must hold the builder's flags and no flag that the
+# project added after them; with no flag of a family given, the project's
+# own. The cases configure side by side, with the generator and build tool
+# of the build that runs the test, so that it needs no other.
+# Usage: hardening_flags_test.sh CMAKE SOURCE_DIR CXX_COMPILER GENERATOR MAKE_PROGRAM
 # shellcheck source=init.sh
 . "$(dirname "$0")/init.sh"
 cmake=$1
 source=$2
 cxx=$3
-# The link command is read from the Makefiles generator's link.txt.
-command -v make >/dev/null || skip "make not found (Debian: make)"
+generator=$4
+make_program=$5
+
+# link_command DIR: the program's link command in build DIR, from where its
+# generator keeps it. ninja lists the commands that make a target
+# dependencies first, so the link is the last.
+link_command() {
+  case $generator in
+    Ninja) "$make_program" -C "$1" -t commands rangedraw | tail -n 1 ;;
+    *Makefiles) cat "$1/CMakeFiles/rangedraw.dir/link.txt" ;;
+  esac
+}
+case $generator in
+  Ninja | *Makefiles) ;;
+  *)
+    fail "no way is known here to read the link command of the generator '$generator'"
+    exit 1
+    ;;
+esac
 
 pids=()
 # However the script ends, no configure it started outlives it: init.sh's
@@ -50,24 +68,23 @@ for flag in -fstack-protector-strong -fstack-clash-protection -fcf-protection; d
   fi
 done
 
-# name | environment (VAR=VALUE;...) | CMake variables (NAME=VALUE;...) |
-# the environment of a second configure of the same folder, or -
+# name | environment (VAR=VALUE;...) | CMake variables (NAME=VALUE;...)
 cases=(
-  "none|||-"
-  "debug||CMAKE_BUILD_TYPE=Debug|-"
-  "fortify_3_cmake||CMAKE_CXX_FLAGS=-D_FORTIFY_SOURCE=3|-"
-  "fortify_3_cxxflags|CXXFLAGS=-O2 -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=3||-"
-  "release_flags||CMAKE_CXX_FLAGS_RELEASE=-O3 -DNDEBUG -U_FORTIFY_SOURCE -fstack-protector-all|-"
-  "fedora_forms||CMAKE_CXX_FLAGS=-Wp,-D_FORTIFY_SOURCE=3 -fstack-protector-strong -fstack-clash-protection -fcf-protection;CMAKE_EXE_LINKER_FLAGS=-Wl,-z,relro -Wl,-z,now|-"
-  "no_forms||CMAKE_CXX_FLAGS=-fno-stack-protector -fno-stack-clash-protection -fcf-protection=none -Wno-format-security|-"
-  "cppflags|CPPFLAGS=-Wdate-time -D_FORTIFY_SOURCE=3||CPPFLAGS=-D_FORTIFY_SOURCE=1"
-  "cxxflags_after_cppflags|CPPFLAGS=-D_FORTIFY_SOURCE=2;CXXFLAGS=-D_FORTIFY_SOURCE=3||-"
-  "debhelper|CPPFLAGS=-Wdate-time -D_FORTIFY_SOURCE=2;CXXFLAGS=-g -O2 -fstack-protector-strong -Wformat -Werror=format-security -Wdate-time -D_FORTIFY_SOURCE=2;LDFLAGS=-Wl,-z,relro||-"
-  "lookalikes||CMAKE_CXX_FLAGS=-Wformat-overflow=2 -Wformat-truncation -DNO_FORTIFY_SOURCE;CMAKE_EXE_LINKER_FLAGS=-Wl,-z,now|-"
-  "norelro_ldflags|LDFLAGS=-Wl,-z,norelro||-"
-  "norelro_two_words||CMAKE_EXE_LINKER_FLAGS_RELEASE=-z norelro|-"
-  "norelro_xlinker||CMAKE_EXE_LINKER_FLAGS=-Xlinker -z -Xlinker norelro|-"
-  "link_flags_not_compiled||CMAKE_EXE_LINKER_FLAGS=-fno-stack-protector|-"
+  "none||"
+  "debug||CMAKE_BUILD_TYPE=Debug"
+  "fortify_3_cmake||CMAKE_CXX_FLAGS=-D_FORTIFY_SOURCE=3"
+  "fortify_3_cxxflags|CXXFLAGS=-O2 -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=3|"
+  "release_flags||CMAKE_CXX_FLAGS_RELEASE=-O3 -DNDEBUG -U_FORTIFY_SOURCE -fstack-protector-all"
+  "fedora_forms||CMAKE_CXX_FLAGS=-Wp,-D_FORTIFY_SOURCE=3 -fstack-protector-strong -fstack-clash-protection -fcf-protection;CMAKE_EXE_LINKER_FLAGS=-Wl,-z,relro -Wl,-z,now"
+  "no_forms||CMAKE_CXX_FLAGS=-fno-stack-protector -fno-stack-clash-protection -fcf-protection=none -Wno-format-security"
+  # Debian 12's default flags (but -ffile-prefix-map) as debhelper passes
+  # them to CMake: CPPFLAGS appended to CXXFLAGS.
+  "debhelper|CXXFLAGS=-g -O2 -fstack-protector-strong -Wformat -Werror=format-security -Wdate-time -D_FORTIFY_SOURCE=2;LDFLAGS=-Wl,-z,relro|"
+  "lookalikes||CMAKE_CXX_FLAGS=-Wformat-overflow=2 -Wformat-truncation -DNO_FORTIFY_SOURCE;CMAKE_EXE_LINKER_FLAGS=-Wl,-z,now"
+  "norelro_ldflags|LDFLAGS=-Wl,-z,norelro|"
+  "norelro_two_words||CMAKE_EXE_LINKER_FLAGS_RELEASE=-z norelro"
+  "norelro_xlinker||CMAKE_EXE_LINKER_FLAGS=-Xlinker -z -Xlinker norelro"
+  "link_flags_not_compiled||CMAKE_EXE_LINKER_FLAGS=-fno-stack-protector"
 )
 
 # case | family | its flags on the commands, in order. A family that a case
@@ -93,9 +110,7 @@ wants=(
   "no_forms|clash|-fno-stack-clash-protection"
   "no_forms|cf|-fcf-protection=none"
   "no_forms|format|-Wno-format-security"
-  "cppflags|fortify|-D_FORTIFY_SOURCE=3"
-  "cxxflags_after_cppflags|fortify|-D_FORTIFY_SOURCE=2|-D_FORTIFY_SOURCE=3"
-  "debhelper|fortify|-D_FORTIFY_SOURCE=2|-D_FORTIFY_SOURCE=2"
+  "debhelper|fortify|-D_FORTIFY_SOURCE=2"
   "debhelper|stack|-fstack-protector-strong"
   "debhelper|format|-Wformat|-Werror=format-security"
   "debhelper|relro|relro"
@@ -114,19 +129,15 @@ configure() {
     variables+=("-D$setting")
   done
   env -u CXXFLAGS -u CPPFLAGS -u LDFLAGS "${environment[@]}" \
-    "$cmake" --no-warn-unused-cli -S "$source" -B "$work/$1" -G "Unix Makefiles" \
-    -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DBUILD_TESTING=OFF \
+    "$cmake" --no-warn-unused-cli -S "$source" -B "$work/$1" -G "$generator" \
+    -DCMAKE_MAKE_PROGRAM="$make_program" -DCMAKE_CXX_COMPILER="$cxx" \
+    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DBUILD_TESTING=OFF \
     -DRANGEDRAW_LINK=shared "${variables[@]}"
 }
 
 for line in "${cases[@]}"; do
-  IFS='|' read -r name environment variables again <<<"$line"
-  {
-    configure "$name" "$environment" "$variables"
-    if [[ $again != - ]]; then
-      configure "$name" "$again" ""
-    fi
-  } >"$work/$name.out" 2>&1 &
+  IFS='|' read -r name environment variables <<<"$line"
+  configure "$name" "$environment" "$variables" >"$work/$name.out" 2>&1 &
   pids+=($!)
 done
 
@@ -180,7 +191,11 @@ for i in "${!cases[@]}"; do
     commands+=("$(sed -n "s|^ *\"command\": \"\\(.* -c [^ ]*/src/$file\\)\",\$|\\1|p" \
       "$work/$name/compile_commands.json")")
   done
-  commands+=("$(<"$work/$name/CMakeFiles/rangedraw.dir/link.txt")")
+  if ! link=$(link_command "$work/$name" 2>"$work/$name.err"); then
+    fail "$name: the link command could not be read:" "$(<"$work/$name.err")"
+    continue
+  fi
+  commands+=("$link")
   for command in "${commands[@]}"; do
     [[ -n $command ]] || fail "$name: a command of the program is missing from the build"
   done
