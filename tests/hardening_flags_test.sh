@@ -23,15 +23,12 @@ link_command() {
   case $generator in
     Ninja) "$make_program" -C "$1" -t commands rangedraw | tail -n 1 ;;
     *Makefiles) cat "$1/CMakeFiles/rangedraw.dir/link.txt" ;;
+    *)
+      echo "no way is known here to read the link command of the generator '$generator'" >&2
+      return 1
+      ;;
   esac
 }
-case $generator in
-  Ninja | *Makefiles) ;;
-  *)
-    fail "no way is known here to read the link command of the generator '$generator'"
-    exit 1
-    ;;
-esac
 
 pids=()
 # However the script ends, no configure it started outlives it: init.sh's

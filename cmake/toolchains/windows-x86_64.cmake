@@ -20,4 +20,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # in a prefix of this build's own. Configure runs none: the link checks that
 # run a program are not made for Windows (cmake/LinkMode.cmake).
 get_filename_component(rangedraw_source ${CMAKE_CURRENT_LIST_DIR}/../.. ABSOLUTE)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${rangedraw_source}/${RANGEDRAW_EMULATOR} ${CMAKE_BINARY_DIR}/wineprefix)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${rangedraw_source}/${RANGEDRAW_EMULATOR}
+                                  ${CMAKE_BINARY_DIR}/wineprefix)
