@@ -6,13 +6,15 @@ broken copies and releases that it must refuse. The scripts run under the
 Python that runs the tests, so that they get the modules that it has.
 
   RANGEDRAW_SOURCE   the source tree
-  RANGEDRAW_SCHEMAS  holds winget/manifest.TYPE.1.10.0.json and scoop/schema.json
+  RANGEDRAW_SCHEMAS  holds winget/manifest.TYPE.VERSION.json, for the manifest
+                     version that packaging/manifests writes, and scoop/schema.json
 """
 
 import hashlib
 import json
 import os
 import pathlib
+import runpy
 import shutil
 import subprocess
 import sys
@@ -25,8 +27,10 @@ yaml = pytest.importorskip("yaml", reason="Python's yaml not found (Debian: pyth
 SOURCE = pathlib.Path(os.environ["RANGEDRAW_SOURCE"])
 MANIFESTS = SOURCE / "packaging" / "manifests"
 CHECK = SOURCE / "packaging" / "check-manifests"
+MANIFEST_VERSION = runpy.run_path(str(MANIFESTS))["MANIFEST_VERSION"]
 VERSION = "1.2.0"
 ZIP = f"rangedraw-{VERSION}-windows-x86_64.zip"
+SNAPSHOT_ZIP = f"rangedraw-{VERSION}+git20270102.cfeb21b-windows-x86_64.zip"
 TARBALL = f"rangedraw-{VERSION}-linux-x86_64.tar.gz"
 TOP = ZIP[: -len(".zip")]
 BASE = f"https://example.org/rangedraw/{VERSION}/"
@@ -111,31 +115,50 @@ def test_any_text_comes_out_exactly(tmp_path):
     assert (scoop["description"], scoop["homepage"]) == (ODD_DESCRIPTION, ODD_BASE)
 
 
-# Each: a name, and what is done to a copy of the release, which is then
-# refused with status 1 and one line of why.
+def renamed(dist, name):
+    """The release with its zip, and its line in SHA256SUMS, renamed."""
+    (dist / ZIP).rename(dist / name)
+    (dist / "SHA256SUMS").write_text((dist / "SHA256SUMS").read_text().replace(ZIP, name))
+
+
+# Each: a name, what is done to a copy of the release, which is then
+# refused with status 1 and one line of why, and what packaging/manifests's
+# line says.
 REFUSED_RELEASES = [
-    ("no_sums", lambda d: (d / "SHA256SUMS").unlink()),
+    ("no_sums", lambda d: (d / "SHA256SUMS").unlink(), "SHA256SUMS not found"),
     ("no_zip", lambda d: (d / "SHA256SUMS").write_text(
         "".join(line + "\n" for line in (d / "SHA256SUMS").read_text().splitlines()
-                if "windows" not in line))),
+                if "windows" not in line)), "lists 0 Windows zips"),
     ("two_zips", lambda d: (d / "SHA256SUMS").write_text(
-        (d / "SHA256SUMS").read_text() + f"{'0' * 64}  rangedraw-0.9.0-windows-x86_64.zip\n")),
-    ("changed_zip", lambda d: shutil.copy(d / "rangedraw-0.9.0-windows-x86_64.zip", d / ZIP)),
-    ("missing_zip", lambda d: (d / ZIP).unlink()),
+        (d / "SHA256SUMS").read_text() + f"{'0' * 64}  rangedraw-0.9.0-windows-x86_64.zip\n"),
+     "lists 2 Windows zips"),
+    ("changed_zip", lambda d: shutil.copy(d / "rangedraw-0.9.0-windows-x86_64.zip", d / ZIP),
+     "does not have the SHA-256"),
+    ("missing_zip", lambda d: (d / ZIP).unlink(), "does not have the SHA-256"),
     ("bad_hash", lambda d: (d / "SHA256SUMS").write_text(
-        "".join("g" + line[1:] + "\n" for line in (d / "SHA256SUMS").read_text().splitlines()))),
+        "".join("g" + line[1:] + "\n" for line in (d / "SHA256SUMS").read_text().splitlines())),
+     "is no SHA-256"),
+]
+# The same, for releases that packaging/manifests alone refuses:
+# check-manifests asks whether the manifests describe the release, not
+# which releases may have them.
+NO_RELEASES = [
+    ("snapshot", lambda d: renamed(d, SNAPSHOT_ZIP), "snapshot"),
+    ("no_version", lambda d: renamed(d, f"rangedraw-{VERSION}-rc1-windows-x86_64.zip"),
+     "not named by a release's version"),
 ]
 
 
-@pytest.mark.parametrize("change", [row[1] for row in REFUSED_RELEASES],
-                         ids=[row[0] for row in REFUSED_RELEASES])
-def test_a_release_it_cannot_describe_is_refused(tmp_path, change):
+@pytest.mark.parametrize("change,says", [row[1:] for row in REFUSED_RELEASES + NO_RELEASES],
+                         ids=[row[0] for row in REFUSED_RELEASES + NO_RELEASES])
+def test_a_release_it_cannot_describe_is_refused(tmp_path, change, says):
     dist = release(tmp_path / "dist")
     change(dist)
     done = subprocess.run([sys.executable, MANIFESTS, "--dist", dist, BASE, tmp_path / "out"],
                           capture_output=True, text=True)
     assert done.returncode == 1
     assert len(done.stderr.splitlines()) == 1 and done.stderr.startswith("packaging/manifests: ")
+    assert says in done.stderr, done.stderr
 
 
 # Each: the arguments after --dist DIR, and the status.
@@ -209,9 +232,13 @@ BROKEN = [
      None),
     ("scoop_architecture", "scoop/rangedraw.json", '"64bit"', '"arm64"', None),
     ("winget_installer_type", f"winget/{ID}.installer.yaml", "InstallerType: zip",
-     "InstallerType: zipped", ("winget/manifest.installer.1.10.0.json", "InstallerType")),
+     "InstallerType: zipped", (f"winget/manifest.installer.{MANIFEST_VERSION}.json",
+                               "InstallerType")),
     ("winget_locale", f"winget/{ID}.yaml", "DefaultLocale: en-US", "DefaultLocale: en_US",
-     ("winget/manifest.version.1.10.0.json", "DefaultLocale")),
+     (f"winget/manifest.version.{MANIFEST_VERSION}.json", "DefaultLocale")),
+    # A version whose schema is not at hand: against another's it passes.
+    ("winget_manifest_version", f"winget/{ID}.yaml", f"ManifestVersion: {MANIFEST_VERSION}",
+     "ManifestVersion: 1.0.0", None),
     ("scoop_unknown_key", "scoop/rangedraw.json", '"bin": ', '"binaries": "rangedraw.exe", "bin": ',
      ("scoop/schema.json", "(top)")),
     ("scoop_unknown_architecture_key", "scoop/rangedraw.json", '"extract_dir": ',
@@ -289,12 +316,12 @@ def test_schemas_and_the_release_refuse_what_a_misread_sha256sums_gives(tmp_path
 # 2020-12 alone, so each refuses the manifest only where the schema is read
 # as the draft it names.
 DRAFTS = [
-    ("winget_draft_07", "winget/manifest.installer.1.10.0.json",
+    ("winget_draft_07", f"winget/manifest.installer.{MANIFEST_VERSION}.json",
      "http://json-schema.org/draft-07/schema#", {"dependencies": {"ManifestType": ["NoSuchKey"]}},
      "NoSuchKey"),
     ("scoop_draft_2020_12", "scoop/schema.json", "https://json-schema.org/draft/2020-12/schema",
      {"dependentRequired": {"version": ["NoSuchKey"]}}, "NoSuchKey"),
-    ("unknown_draft", "winget/manifest.version.1.10.0.json",
+    ("unknown_draft", f"winget/manifest.version.{MANIFEST_VERSION}.json",
      "https://example.org/no-such-draft", {}, "$schema"),
     ("no_draft", "scoop/schema.json", None, {}, "$schema"),
     ("draft_no_text", "scoop/schema.json", 7, {}, "$schema"),
