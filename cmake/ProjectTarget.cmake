@@ -26,11 +26,24 @@ foreach(where compile link)
   string(REGEX REPLACE "[ \t\r\n]+" " " given_${where} " ${given_${where}} ")
 endforeach()
 string(REPLACE " -Xlinker " " " given_link "${given_link}")
-# rangedraw_given(<out> <where> <pattern>): <out> is true if the builder gave
-# the compile or the link a flag that is <pattern>, or one with a part that
-# is, as -Wl,-z,relro or -Wp,-D_FORTIFY_SOURCE=3.
-function(rangedraw_given out where pattern)
-  if(given_${where} MATCHES "[ ,](${pattern})[ ,]")
+# The families of hardening flags, as family_<FAMILY>_where and _pattern.
+set(families_table ${CMAKE_CURRENT_LIST_DIR}/hardening-families)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${families_table})
+file(STRINGS ${families_table} rows REGEX "^[^#]")
+foreach(row IN LISTS rows)
+  if(NOT row MATCHES "^([a-z]+) +(compile|link) +([^ ].*[^ ])$")
+    message(FATAL_ERROR "${families_table}: a row that is not FAMILY compile|link PATTERN: ${row}")
+  endif()
+  set(family_${CMAKE_MATCH_1}_where ${CMAKE_MATCH_2})
+  set(family_${CMAKE_MATCH_1}_pattern "${CMAKE_MATCH_3}")
+endforeach()
+# rangedraw_given(<out> <family>): <out> is true if the builder gave a flag
+# of <family>.
+function(rangedraw_given out family)
+  if(NOT DEFINED family_${family}_pattern)
+    message(FATAL_ERROR "${families_table}: no family ${family}")
+  endif()
+  if(given_${family_${family}_where} MATCHES "[ ,](${family_${family}_pattern})[ ,]")
     set(${out} TRUE PARENT_SCOPE)
   else()
     set(${out} FALSE PARENT_SCOPE)
@@ -47,18 +60,17 @@ function(rangedraw_check var check)
 endfunction()
 
 # The flags of dpkg-buildflags with hardening=+all, each kept only where this
-# compiler and target take it and the builder gave no flag of its family
-# (the "no" forms too): the builder's flags win.
+# compiler and target take it and the builder gave no flag of its family:
+# the builder's flags win.
 set(RANGEDRAW_HARDENING_COMPILE)
 set(RANGEDRAW_HARDENING_LINK)
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-  # Each flag, then the pattern of its family.
-  set(families -fstack-protector-strong "-f(no-)?stack-protector(-[a-z]+)?"
-               -fstack-clash-protection "-f(no-)?stack-clash-protection"
-               -fcf-protection "-fcf-protection(=[a-z]+)?")
+  # Each family, then its flag.
+  set(families stack -fstack-protector-strong clash -fstack-clash-protection
+               cf -fcf-protection)
   while(families)
-    list(POP_FRONT families flag family)
-    rangedraw_given(given compile "${family}")
+    list(POP_FRONT families family flag)
+    rangedraw_given(given ${family})
     if(given)
       continue()
     endif()
@@ -66,24 +78,24 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     rangedraw_check(${have} cxx_compiler_flag "${flag} -Werror")
     if(${have})
       list(APPEND RANGEDRAW_HARDENING_COMPILE ${flag})
-      if(WIN32 AND flag MATCHES "^-fstack-protector")
+      if(WIN32 AND family STREQUAL "stack")
         # MinGW's guard and its failure handler are in libssp, which the
         # driver links only when it sees the flag at link time too.
         list(APPEND RANGEDRAW_HARDENING_LINK ${flag})
       endif()
     endif()
   endwhile()
-  rangedraw_given(given compile "-W(no-)?(error=)?format(=[0-9]+|-security)?")
+  rangedraw_given(given format)
   if(NOT given)
     list(APPEND RANGEDRAW_HARDENING_COMPILE -Wformat -Werror=format-security)
   endif()
   # Fortifying needs optimisation, and a compiler may define it already.
-  rangedraw_given(given compile "-[DU] ?_FORTIFY_SOURCE(=[^ ]*)?")
+  rangedraw_given(given fortify)
   if(NOT given)
     list(APPEND RANGEDRAW_HARDENING_COMPILE
          $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE$<SEMICOLON>-D_FORTIFY_SOURCE=2>)
   endif()
-  rangedraw_given(given link "-z[ ,]?(no)?relro")
+  rangedraw_given(given relro)
   if(NOT WIN32 AND NOT given)
     rangedraw_check(RANGEDRAW_HAVE_RELRO linker_flag CXX "LINKER:-z,relro,--fatal-warnings")
     if(RANGEDRAW_HAVE_RELRO)

@@ -39,17 +39,22 @@ cleanup() {
   wait
 }
 
-# Each family: its flags, "no" forms and -Wp,/-Wl, forms too. relro is read
-# from the link command (where clang has -Xlinker -z -Xlinker relro, and gcc
-# -Wl,-z,relro), the others from the compile commands.
-declare -A families=(
-  [fortify]='^(-Wp,)?-[DU] ?_FORTIFY_SOURCE(=.*)?$'
-  [stack]='^-f(no-)?stack-protector(-[a-z]+)?$'
-  [clash]='^-f(no-)?stack-clash-protection$'
-  [cf]='^-fcf-protection(=.*)?$'
-  [format]='^-W(no-)?(error=)?format(=[0-9]+|-security)?$'
-  [relro]='(^|[ ,])-z[ ,]?(no)?relro([ ,]|$)'
-)
+# Each family's pattern, and where it is read from: the project's own,
+# cmake/hardening-families. relro is read from the link command (where
+# clang has -Xlinker -z -Xlinker relro, and gcc -Wl,-z,relro), the others
+# from the compile commands. The project and the test reading one pattern,
+# a wrong one is caught by the cases, which name the flags they want: a
+# pattern that misses a form (-fno-stack-protector) leaves that flag out of
+# the family, and the project adds its own; one that takes in a lookalike
+# (-Wformat-overflow=2) reads it into the family; either way the command's
+# flags of the family are not the case's.
+declare -A pattern=() where=()
+while read -r family from regex; do
+  if [[ -n $family && $family != '#'* ]]; then
+    pattern[$family]=$regex
+    where[$family]=$from
+  fi
+done <"$source/cmake/hardening-families"
 
 # takes FLAG: this compiler compiles with FLAG without a warning, as the
 # project asks before it adds one (x86 alone has -fcf-protection).
@@ -116,6 +121,21 @@ wants=(
   "norelro_xlinker|relro|norelro"
 )
 
+# The families: those the case none lists, each of which the table must
+# have, as the table must have no other.
+families=()
+for line in "${wants[@]}"; do
+  IFS='|' read -r name family _ <<<"$line"
+  [[ $name != none ]] || families+=("$family")
+done
+for family in "${families[@]}"; do
+  [[ -n ${pattern[$family]-} ]] || fail "cmake/hardening-families has no family $family"
+done
+for family in "${!pattern[@]}"; do
+  [[ " ${families[*]} " == *" $family "* ]] ||
+    fail "cmake/hardening-families has a family $family, which the case none does not list"
+done
+
 # configure NAME ENVIRONMENT VARIABLES: configures build NAME, in an
 # environment without the builder's flags but those of ENVIRONMENT.
 configure() {
@@ -142,7 +162,7 @@ done
 # followed by |; a flag in two words (-z relro, -D NAME) as one, and relro's
 # as relro or norelro, however spelt.
 flags_of() {
-  local words token flags='' i
+  local words token flags='' i of="(^|[ ,])(${pattern[$1]})([ ,]|$)"
   read -r -a words <<<"${2//-Xlinker /}"
   for ((i = 0; i < ${#words[@]}; i++)); do
     token=${words[i]}
@@ -150,10 +170,12 @@ flags_of() {
       i=$((i + 1))
       token+=" ${words[i]}"
     fi
-    if [[ ! $token =~ ${families[$1]} ]]; then
+    if [[ ! $token =~ $of ]]; then
       continue
+    elif [[ $1 == relro && $token == *norelro* ]]; then
+      flags+="norelro|"
     elif [[ $1 == relro ]]; then
-      flags+="${BASH_REMATCH[2]}relro|"
+      flags+="relro|"
     else
       flags+="$token|"
     fi
@@ -196,9 +218,10 @@ for i in "${!cases[@]}"; do
   for command in "${commands[@]}"; do
     [[ -n $command ]] || fail "$name: a command of the program is missing from the build"
   done
-  for family in "${!families[@]}"; do
+  for family in "${families[@]}"; do
+    [[ -n ${pattern[$family]-} ]] || continue
     expected=$(want "$name" "$family")
-    if [[ $family == relro ]]; then
+    if [[ ${where[$family]} == link ]]; then
       read_from=("${commands[2]}")
     else
       read_from=("${commands[@]:0:2}")

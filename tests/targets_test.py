@@ -2,14 +2,22 @@
 Install table lists a file for each kind of package the targets make, its
 `uname -m` table each Linux target's MACHINE with what `uname -m` says
 there; and each toolchain file in cmake/toolchains/ is a cross target's.
-Then each check is shown to fail on a copy with one fault planted.
+Then each check is shown to fail on a copy with one fault planted. And a
+build that read a row of packaging/targets configures again at its next
+build once the row is changed.
 
-  RANGEDRAW_SOURCE  the source tree
+  RANGEDRAW_SOURCE        the source tree
+  RANGEDRAW_CMAKE         cmake, ctest, the generator, its build tool and
+  RANGEDRAW_CTEST         the C++ compiler of the build that runs the test,
+  RANGEDRAW_GENERATOR     for the build of a copy of the tree
+  RANGEDRAW_MAKE_PROGRAM
+  RANGEDRAW_CXX
 """
 
 import os
 import pathlib
 import re
+import shutil
 import subprocess
 
 import pytest
@@ -159,3 +167,61 @@ def test_a_planted_fault_is_found(plant, want):
     assert planted != (readme, rows, toolchains), "the plant changed nothing"
     found = mismatches(*planted)
     assert any(want(rows) in line for line in found), found
+
+
+def native_row():
+    """The row of this machine's own compiler, where this machine is one of
+    its machines, else None."""
+    return next((name for name, triple, _, uname in targets()
+                 if not triple and os.uname().machine in uname), None)
+
+
+def with_uname(text, name, uname):
+    """packaging/targets's text with row name's UNAME set to uname."""
+    lines = text.splitlines(keepends=True)
+    header = next(line.split() for line in lines if line.split()[:1] == ["NAME"])
+    for i, line in enumerate(lines):
+        cells = line.split()
+        if cells[:1] == [name] and len(cells) == len(header):
+            cells[header.index("UNAME")] = uname
+            lines[i] = " ".join(cells) + "\n"
+    return "".join(lines)
+
+
+@pytest.mark.not_applicable(native_row() is None,
+                            "no row of packaging/targets is this machine's own")
+def test_a_changed_row_configures_again(tmp_path):
+    # A native build reads its row where it is named, as the toolchain files
+    # name a cross build's: its tests/CMakeLists.txt then checks `uname -m`
+    # against the row's UNAME.
+    name = native_row()
+    tree, build = tmp_path / "tree", tmp_path / "build"
+    shutil.copytree(SOURCE, tree, symlinks=True, ignore=lambda folder, names: [
+        n for n in names if pathlib.Path(folder) == SOURCE
+        and re.fullmatch(r"\.git|dist|build.*|\.dist-.*", n)])
+    cmake, ctest = os.environ["RANGEDRAW_CMAKE"], os.environ["RANGEDRAW_CTEST"]
+
+    def run(*command):
+        return subprocess.run(command, capture_output=True, text=True)
+
+    def uname_test():
+        """Builds the uname test, as the build's next build would, and runs it."""
+        done = run(cmake, "--build", build, "--target", "machine")
+        assert done.returncode == 0, done.stdout + done.stderr
+        return run(ctest, "--test-dir", build, "-R", "^uname_machine$", "--output-on-failure")
+
+    done = run(cmake, "-S", tree, "-B", build, "-G", os.environ["RANGEDRAW_GENERATOR"],
+               f"-DCMAKE_MAKE_PROGRAM={os.environ['RANGEDRAW_MAKE_PROGRAM']}",
+               f"-DCMAKE_CXX_COMPILER={os.environ['RANGEDRAW_CXX']}",
+               "-DRANGEDRAW_LINK=shared", f"-DRANGEDRAW_TARGET={name}")
+    assert done.returncode == 0, done.stdout + done.stderr
+    done = uname_test()
+    assert done.returncode == 0, done.stdout + done.stderr
+
+    table = tree / "packaging" / "targets"
+    text = table.read_text(encoding="utf-8")
+    table.write_text(with_uname(text, name, "made-up"), encoding="utf-8")
+    assert table.read_text(encoding="utf-8") != text, "the plant changed nothing"
+    done = uname_test()
+    assert done.returncode != 0 and "Regex=[^(made-up)" in done.stdout, (
+        "the build kept the row as it was:\n" + done.stdout + done.stderr)

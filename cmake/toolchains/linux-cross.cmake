@@ -2,30 +2,22 @@
 # name of their row of packaging/targets, before including this file: the
 # row gives the GNU triple, the emulator and the CPU it emulates.
 #
-# Debian's cross compilers (g++-TRIPLE) keep the target's C library under
-# /usr/TRIPLE; qemu-user (qemu-user-static) runs what is built, so the test
-# programs and the configure-time run checks run on the build machine.
+# Debian's cross compilers (g++-TRIPLE) build the programs; qemu-user
+# (qemu-user-static) runs them, so the test programs and the configure-time
+# run checks run on the build machine.
 
 if(NOT RANGEDRAW_TARGET)
   message(FATAL_ERROR "linux-cross.cmake is shared by the toolchain files beside it; "
                       "use one of those, such as linux-aarch64.cmake")
 endif()
 include(${CMAKE_CURRENT_LIST_DIR}/../TargetRow.cmake)
-rangedraw_target_row(${RANGEDRAW_TARGET} TRIPLE EMULATOR CPU)
+rangedraw_cross_target(EMULATOR CPU)
 
 set(CMAKE_SYSTEM_NAME Linux)
 string(REGEX REPLACE "^linux-" "" CMAKE_SYSTEM_PROCESSOR ${RANGEDRAW_TARGET})
 
 set(CMAKE_C_COMPILER ${RANGEDRAW_TRIPLE}-gcc)
 set(CMAKE_CXX_COMPILER ${RANGEDRAW_TRIPLE}-g++)
-
-# Libraries and headers from the target's tree only; programs (gzip, groff,
-# the emulator) from the build machine.
-set(CMAKE_FIND_ROOT_PATH /usr/${RANGEDRAW_TRIPLE})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # -cpu: another CPU can be asked for on the command line, e.g. an older one
 # than its row's, to check that the programs run there too; or
@@ -38,11 +30,11 @@ set(RANGEDRAW_QEMU_CPU "${RANGEDRAW_CPU}" CACHE STRING
     "CPU that qemu emulates for the ${RANGEDRAW_TRIPLE} programs (empty: qemu's default; \
 native: no qemu)")
 if(RANGEDRAW_QEMU_CPU STREQUAL "native")
-  file(GLOB loader /usr/${RANGEDRAW_TRIPLE}/lib/ld-linux*.so.*)
+  file(GLOB loader ${RANGEDRAW_TREE}/lib/ld-linux*.so.*)
   if(NOT loader)
-    message(FATAL_ERROR "no loader ld-linux*.so.* in /usr/${RANGEDRAW_TRIPLE}/lib")
+    message(FATAL_ERROR "no loader ld-linux*.so.* in ${RANGEDRAW_TREE}/lib")
   endif()
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${loader} --library-path /usr/${RANGEDRAW_TRIPLE}/lib)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${loader} --library-path ${RANGEDRAW_TREE}/lib)
   set(RANGEDRAW_RUN_PREFIX "")
   return()
 endif()
@@ -66,5 +58,5 @@ endif()
 # libc6:arm64, which dpkg-shlibdeps needs) keeps a C library of another
 # build than that loader, and a program that loads the two hangs in fork();
 # LD_LIBRARY_PATH keeps loader and libraries from the one tree.
-list(APPEND CMAKE_CROSSCOMPILING_EMULATOR -L /usr/${RANGEDRAW_TRIPLE}
-     -E LD_LIBRARY_PATH=/usr/${RANGEDRAW_TRIPLE}/lib)
+list(APPEND CMAKE_CROSSCOMPILING_EMULATOR -L ${RANGEDRAW_TREE}
+     -E LD_LIBRARY_PATH=${RANGEDRAW_TREE}/lib)

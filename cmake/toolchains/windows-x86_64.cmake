@@ -1,7 +1,7 @@
 # 64-bit Windows, with MinGW-w64, tested under wine.
 set(RANGEDRAW_TARGET windows-x86_64)
 include(${CMAKE_CURRENT_LIST_DIR}/../TargetRow.cmake)
-rangedraw_target_row(${RANGEDRAW_TARGET} TRIPLE EMULATOR)
+rangedraw_cross_target(EMULATOR)
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -9,12 +9,6 @@ set(CMAKE_SYSTEM_PROCESSOR x86_64)
 # win32 model's libstdc++ leaves out.
 set(CMAKE_C_COMPILER ${RANGEDRAW_TRIPLE}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${RANGEDRAW_TRIPLE}-g++-posix)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${RANGEDRAW_TRIPLE})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Every program this build runs (test discovery, the tests) runs under wine,
 # in a prefix of this build's own. Configure runs none: the link checks that
