@@ -43,13 +43,8 @@ bindir=$(under "$bindir")
 mandir=$(under "$mandir")
 
 exe=
-cr=
-# wine needs an environment of its own.
-environments=("env" "env -i")
 if [[ $kind == windows ]]; then
   exe=.exe
-  cr=$'\r'
-  environments=("env")
 fi
 want=$(printf '%s\n' "$bindir/rangedraw$exe" "$mandir/man1/rangedraw.1" | LC_ALL=C sort)
 got=$(cd "$root" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
@@ -62,15 +57,13 @@ if [[ ! -x $program ]]; then
   exit 1
 fi
 
-# The installed program runs on its own, prints the dialogue for "4 4"
-# (with the target's line ends) and exits 0.
-sed "s/\$/$cr/" "$(dirname "$0")/output-for-4-4.txt" >"$work/want"
-for env in "${environments[@]}"; do
-  status=0
-  printf '4 4\n' | $env "$run_target" "$program" >"$work/out" || status=$?
-  ((status == 0)) || fail "installed program, run with $env, exited $status"
-  compare "$work/want" "$work/out" "installed program, run with $env"
-done
+# The installed program runs on its own and answers "4 4", also in an empty
+# environment but under wine, which needs one of its own.
+check=$(dirname "$0")/check-dialogue
+"$check" "$program" "$run_target" || fail "the installed program"
+if [[ $kind != windows ]]; then
+  "$check" "$program" env -i "$run_target" || fail "the installed program, run with env -i"
+fi
 
 problem() {
   fail "linked $kind, yet $1"
