@@ -1,6 +1,6 @@
 # shellcheck shell=bash
 # Sourced by the shell tests: strict mode, a scratch folder $work, and the
-# ways a test records a failure, skips, compares files and finishes.
+# ways a test records a failure, skips and finishes.
 set -euo pipefail
 
 work=$(mktemp -d)
@@ -26,14 +26,6 @@ fail() {
 skip() {
   printf 'skipped: %s\n' "$1"
   exit 77
-}
-
-# compare WANT GOT WHAT: fails unless the two files hold the same bytes,
-# showing both sides with their line ends and control bytes visible.
-compare() {
-  if ! cmp -s "$1" "$2"; then
-    fail "$3: output differs" "--- expected:" "$(cat -A "$1")" "--- got:" "$(cat -A "$2")"
-  fi
 }
 
 # finish OK_LINE: exits 1 if anything failed, else prints OK_LINE and exits 0.
