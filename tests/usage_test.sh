@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Every script of the project that a maintainer or CI runs by name answers
+# a call it cannot take with its usage on standard error and status 2,
+# apart from 1, which says that what it checks or makes failed. Each
+# executable file that git tracks is a row of the table below, so that a
+# new script is checked too: one the table lacks fails the test.
+# Usage: usage_test.sh SOURCE_DIR
+# shellcheck source=init.sh
+. "$(dirname "$0")/init.sh"
+source=$1
+command -v git >/dev/null || skip "git not found (Debian: git)"
+[[ -e $source/.git ]] || skip "$source is no git clone, so git lists no scripts in it"
+
+# SCRIPT | ARGUMENTS that it cannot take, between blanks. None does any
+# work before it refuses them.
+cases=(
+  ".ci/apt-repos|a b c"
+  ".ci/fresh-systems|a b"
+  ".ci/lintian|"
+  ".ci/release-again|"
+  ".ci/run|no-such-stage"
+  "bench/startup|"
+  "cmake/wine-run|"
+  "packaging/apt-repo|"
+  "packaging/apt-sources|"
+  "packaging/buildinfo|"
+  "packaging/check-buildinfo|"
+  "packaging/check-manifests|"
+  "packaging/check-targets|a b c"
+  "packaging/compare-releases|"
+  "packaging/manifests|"
+  "packaging/news|"
+  "packaging/readme-command|"
+  "packaging/rebuild|"
+  "packaging/rebuild-in-root|"
+  "packaging/release|no-such-row"
+  "packaging/run-tests|"
+  "packaging/sign|"
+  "packaging/targets|--row"
+  "packaging/version|an-argument"
+  "tests/check-dialogue|"
+)
+
+listed=()
+for row in "${cases[@]}"; do
+  IFS='|' read -r script arguments <<<"$row"
+  listed+=("$script")
+  if [[ ! -x $source/$script ]]; then
+    fail "$script is in the table, but no executable file"
+    continue
+  fi
+  read -r -a arguments <<<"$arguments"
+  status=0
+  out=$(cd "$source" && "./$script" "${arguments[@]}" </dev/null 2>&1 >/dev/null) || status=$?
+  if ((status != 2)) || [[ $out != usage:* && $out != *$'\n'usage:* ]]; then
+    fail "$script ${arguments[*]}: wanted status 2 and its usage on standard error, got $status:" \
+      "$out"
+  fi
+done
+
+# Every executable file that git tracks is a row.
+while IFS= read -r script; do
+  [[ " ${listed[*]} " == *" $script "* ]] || fail "$script is executable, but not in the table"
+done < <(git -C "$source" ls-files -s | awk '$1 == "100755" { print $4 }')
+
+finish "every script's usage error exits 2"
