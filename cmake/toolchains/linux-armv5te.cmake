@@ -1,5 +1,5 @@
 # Linux on 32-bit Arm, ARMv5TE and later with soft float (Debian's armel),
-# the Raspberry Pi 1 and Zero too. Its CPU is the oldest core the target
-# takes; its tests run again on the Pi 1's.
-set(RANGEDRAW_TARGET linux-armv5te)
+# the Raspberry Pi 1 and Zero too, whose arm1176 runs the tests again. Its
+# baseline (gcc -v): --with-arch=armv5te --with-float=soft; qemu's default CPU
+# runs `rev r0, r0` (ARMv6) beyond it, which arm926 refuses.
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

@@ -1,23 +1,31 @@
-# Shared by the Linux cross toolchain files, which set RANGEDRAW_TARGET, the
-# name of their row of packaging/targets, before including this file: the
-# row gives the GNU triple, the emulator and the CPU it emulates.
+# Shared by the Linux cross toolchain files, each its comment and an
+# include of this file: the toolchain file's name, less .cmake, is its row
+# of packaging/targets, which gives the GNU triple, the emulator and the CPU
+# it emulates.
 #
 # Debian's cross compilers (g++-TRIPLE) build the programs; qemu-user
 # (qemu-user-static) runs them, so the test programs and the configure-time
-# run checks run on the build machine.
+# run checks run on the build machine. Each toolchain file's comment says
+# why its row's CPU is the one: the port's baseline, an instruction that
+# qemu's default CPU runs beyond it, and the CPU that refuses it, as
+# docs/releasing.md finds them (measured with Debian 12's cross compilers,
+# GCC 12.2, and qemu 7.2).
 
-if(NOT RANGEDRAW_TARGET)
-  message(FATAL_ERROR "linux-cross.cmake is shared by the toolchain files beside it; "
+# The toolchain file, which included this one (read before another include
+# sets it anew). Used as the toolchain itself, this file is included by
+# CMake's own files, whose names are no row's.
+set(rangedraw_toolchain ${CMAKE_PARENT_LIST_FILE})
+get_filename_component(rangedraw_row "${rangedraw_toolchain}" NAME_WLE)
+if(NOT rangedraw_row MATCHES "^linux-")
+  message(FATAL_ERROR "rangedraw: linux-cross.cmake is shared by the toolchain files beside it; "
                       "use one of those, such as linux-aarch64.cmake")
 endif()
 include(${CMAKE_CURRENT_LIST_DIR}/../TargetRow.cmake)
-rangedraw_cross_target(EMULATOR CPU)
+rangedraw_cross_target(${rangedraw_toolchain} EMULATOR CPU)
 
 set(CMAKE_SYSTEM_NAME Linux)
 string(REGEX REPLACE "^linux-" "" CMAKE_SYSTEM_PROCESSOR ${RANGEDRAW_TARGET})
-
-set(CMAKE_C_COMPILER ${RANGEDRAW_TRIPLE}-gcc)
-set(CMAKE_CXX_COMPILER ${RANGEDRAW_TRIPLE}-g++)
+rangedraw_cross_compilers("")
 
 # -cpu: another CPU can be asked for on the command line, e.g. an older one
 # than its row's, to check that the programs run there too; or
@@ -44,9 +52,10 @@ endif()
 find_program(RANGEDRAW_QEMU NAMES ${RANGEDRAW_EMULATOR}
              DOC "qemu-user emulator that runs ${RANGEDRAW_TRIPLE} programs")
 if(NOT RANGEDRAW_QEMU)
+  rangedraw_package(package "^qemu-")
   message(FATAL_ERROR "${RANGEDRAW_EMULATOR} not found: the tests and the "
                       "configure checks run the ${CMAKE_SYSTEM_PROCESSOR} programs through it "
-                      "(Debian: apt-get install qemu-user-static)")
+                      "(Debian: apt-get install ${package})")
 endif()
 set(CMAKE_CROSSCOMPILING_EMULATOR ${RANGEDRAW_QEMU})
 if(RANGEDRAW_QEMU_CPU)

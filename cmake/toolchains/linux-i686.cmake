@@ -1,4 +1,4 @@
-# Linux on 32-bit x86. Its CPU is the oldest i686 that qemu has, the
-# baseline of Debian's i386: qemu's default has SSE2 and POPCNT.
-set(RANGEDRAW_TARGET linux-i686)
+# Linux on 32-bit x86 (Debian's i386). Its baseline (gcc -v):
+# --with-arch-32=i686; qemu's default CPU runs `popcnt %eax, %eax` (POPCNT) and
+# `pxor %xmm0, %xmm0` (SSE2) beyond it, which pentium2 refuses.
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

@@ -1,4 +1,4 @@
-# Linux on 64-bit RISC-V. Its CPU is an RV64GC core, the baseline of Debian's
-# riscv64: qemu's default has the bit-manipulation extensions too.
-set(RANGEDRAW_TARGET linux-riscv64)
+# Linux on 64-bit RISC-V (Debian's riscv64). Its baseline (gcc -v):
+# --with-arch=rv64gc; qemu's default CPU runs `sh1add a0, a0, a0` (Zba) beyond
+# it, which sifive-u54 refuses.
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

@@ -1,14 +1,13 @@
-# 64-bit Windows, with MinGW-w64, tested under wine.
-set(RANGEDRAW_TARGET windows-x86_64)
+# 64-bit Windows, with MinGW-w64, tested under wine. Like the Linux ones,
+# this file's name is its row of packaging/targets.
 include(${CMAKE_CURRENT_LIST_DIR}/../TargetRow.cmake)
-rangedraw_cross_target(EMULATOR)
+rangedraw_cross_target(${CMAKE_CURRENT_LIST_FILE} EMULATOR)
 set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
+string(REGEX REPLACE "^windows-" "" CMAKE_SYSTEM_PROCESSOR ${RANGEDRAW_TARGET})
 
 # The posix thread model: GoogleTest needs std::mutex and friends, which the
 # win32 model's libstdc++ leaves out.
-set(CMAKE_C_COMPILER ${RANGEDRAW_TRIPLE}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${RANGEDRAW_TRIPLE}-g++-posix)
+rangedraw_cross_compilers(-posix)
 
 # Every program this build runs (test discovery, the tests) runs under wine,
 # in a prefix of this build's own. Configure runs none: the link checks that
