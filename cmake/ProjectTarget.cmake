@@ -26,29 +26,6 @@ foreach(where compile link)
   string(REGEX REPLACE "[ \t\r\n]+" " " given_${where} " ${given_${where}} ")
 endforeach()
 string(REPLACE " -Xlinker " " " given_link "${given_link}")
-# The families of hardening flags, as family_<FAMILY>_where and _pattern.
-set(families_table ${CMAKE_CURRENT_LIST_DIR}/hardening-families)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${families_table})
-file(STRINGS ${families_table} rows REGEX "^[^#]")
-foreach(row IN LISTS rows)
-  if(NOT row MATCHES "^([a-z]+) +(compile|link) +([^ ].*[^ ])$")
-    message(FATAL_ERROR "${families_table}: a row that is not FAMILY compile|link PATTERN: ${row}")
-  endif()
-  set(family_${CMAKE_MATCH_1}_where ${CMAKE_MATCH_2})
-  set(family_${CMAKE_MATCH_1}_pattern "${CMAKE_MATCH_3}")
-endforeach()
-# rangedraw_given(<out> <family>): <out> is true if the builder gave a flag
-# of <family>.
-function(rangedraw_given out family)
-  if(NOT DEFINED family_${family}_pattern)
-    message(FATAL_ERROR "${families_table}: no family ${family}")
-  endif()
-  if(given_${family_${family}_where} MATCHES "[ ,](${family_${family}_pattern})[ ,]")
-    set(${out} TRUE PARENT_SCOPE)
-  else()
-    set(${out} FALSE PARENT_SCOPE)
-  endif()
-endfunction()
 
 # rangedraw_check(<var> <check> <argument>...): check_<check>(<argument>...
 # <var>), a check of this compiler and target alone: without the builder's
@@ -59,50 +36,69 @@ function(rangedraw_check var check)
   cmake_language(CALL check_${check} ${ARGN} ${var})
 endfunction()
 
-# The flags of dpkg-buildflags with hardening=+all, each kept only where this
-# compiler and target take it and the builder gave no flag of its family:
-# the builder's flags win.
-set(RANGEDRAW_HARDENING_COMPILE)
-set(RANGEDRAW_HARDENING_LINK)
-if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-  # Each family, then its flag.
-  set(families stack -fstack-protector-strong clash -fstack-clash-protection
-               cf -fcf-protection)
-  while(families)
-    list(POP_FRONT families family flag)
-    rangedraw_given(given ${family})
-    if(given)
+# The flags of dpkg-buildflags with hardening=+all, a family at a time as
+# cmake/hardening-families gives them (its header says what each column
+# holds), each family's kept only where the builder gave no flag of it and
+# this compiler and target take them: the builder's flags win. A checked
+# family's result is cached as RANGEDRAW_HAVE and its FLAGS made a C name
+# (RANGEDRAW_HAVE_fstack_protector_strong, RANGEDRAW_HAVE_z_relro). Sets
+# RANGEDRAW_HARDENING_COMPILE and RANGEDRAW_HARDENING_LINK.
+function(rangedraw_hardening_flags)
+  set(table ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/hardening-families)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${table})
+  file(STRINGS ${table} rows REGEX "^[^#]")
+  # FAMILY WHERE CHECK SKIP LINKED FLAGS PATTERN
+  string(CONCAT form "^([a-z]+) +(compile|link) +(compiler|linker|-) +(Debug|Windows|-) +"
+                "(Windows|-) +([^ ]+) +([^ ].*[^ ])$")
+  set(compile)
+  set(link)
+  foreach(row IN LISTS rows)
+    if(NOT row MATCHES "${form}")
+      message(FATAL_ERROR "${table}: a row that is not FAMILY WHERE CHECK SKIP LINKED FLAGS "
+                          "PATTERN, each as the header says: ${row}")
+    endif()
+    set(where ${CMAKE_MATCH_2})
+    set(check ${CMAKE_MATCH_3})
+    set(skip ${CMAKE_MATCH_4})
+    set(linked ${CMAKE_MATCH_5})
+    set(cell ${CMAKE_MATCH_6})
+    set(pattern "${CMAKE_MATCH_7}")
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang"
+       OR given_${where} MATCHES "[ ,](${pattern})[ ,]" OR (skip STREQUAL "Windows" AND WIN32))
       continue()
     endif()
-    string(MAKE_C_IDENTIFIER "RANGEDRAW_HAVE${flag}" have)
-    rangedraw_check(${have} cxx_compiler_flag "${flag} -Werror")
-    if(${have})
-      list(APPEND RANGEDRAW_HARDENING_COMPILE ${flag})
-      if(WIN32 AND family STREQUAL "stack")
-        # MinGW's guard and its failure handler are in libssp, which the
-        # driver links only when it sees the flag at link time too.
-        list(APPEND RANGEDRAW_HARDENING_LINK ${flag})
+    if(where STREQUAL "link")
+      set(flags LINKER:${cell})
+    else()
+      string(REPLACE "," ";" flags "${cell}")
+    endif()
+    if(NOT check STREQUAL "-")
+      string(MAKE_C_IDENTIFIER "RANGEDRAW_HAVE${cell}" have)
+      if(check STREQUAL "compiler")
+        list(JOIN flags " " joined)
+        rangedraw_check(${have} cxx_compiler_flag "${joined} -Werror")
+      else()
+        rangedraw_check(${have} linker_flag CXX "${flags},--fatal-warnings")
+      endif()
+      if(NOT ${have})
+        continue()
       endif()
     endif()
-  endwhile()
-  rangedraw_given(given format)
-  if(NOT given)
-    list(APPEND RANGEDRAW_HARDENING_COMPILE -Wformat -Werror=format-security)
-  endif()
-  # Fortifying needs optimisation, and a compiler may define it already.
-  rangedraw_given(given fortify)
-  if(NOT given)
-    list(APPEND RANGEDRAW_HARDENING_COMPILE
-         $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE$<SEMICOLON>-D_FORTIFY_SOURCE=2>)
-  endif()
-  rangedraw_given(given relro)
-  if(NOT WIN32 AND NOT given)
-    rangedraw_check(RANGEDRAW_HAVE_RELRO linker_flag CXX "LINKER:-z,relro,--fatal-warnings")
-    if(RANGEDRAW_HAVE_RELRO)
-      list(APPEND RANGEDRAW_HARDENING_LINK LINKER:-z,relro)
+    if(skip STREQUAL "Debug")
+      list(JOIN flags "$<SEMICOLON>" flags)
+      set(flags "$<$<NOT:$<CONFIG:Debug>>:${flags}>")
     endif()
-  endif()
-endif()
+    if(where STREQUAL "compile")
+      list(APPEND compile ${flags})
+    endif()
+    if(where STREQUAL "link" OR (linked STREQUAL "Windows" AND WIN32))
+      list(APPEND link ${flags})
+    endif()
+  endforeach()
+  set(RANGEDRAW_HARDENING_COMPILE "${compile}" PARENT_SCOPE)
+  set(RANGEDRAW_HARDENING_LINK "${link}" PARENT_SCOPE)
+endfunction()
+rangedraw_hardening_flags()
 
 function(rangedraw_target target)
   target_compile_features(${target} PRIVATE cxx_std_17)

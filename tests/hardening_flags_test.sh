@@ -5,8 +5,9 @@
 # (compile_commands.json) and its link command. Of each family of hardening
 # flags, those commands must hold the builder's flags and no flag that the
 # project added after them; with no flag of a family given, the project's
-# own. The cases configure side by side, with the generator and build tool
-# of the build that runs the test, so that it needs no other.
+# own, as cmake/hardening-families gives them. The cases configure side by
+# side, with the generator and build tool of the build that runs the test,
+# so that it needs no other.
 # Usage: hardening_flags_test.sh CMAKE SOURCE_DIR CXX_COMPILER GENERATOR MAKE_PROGRAM
 # shellcheck source=init.sh
 . "$(dirname "$0")/init.sh"
@@ -30,45 +31,67 @@ link_command() {
   esac
 }
 
-pids=()
 # However the script ends, no configure it started outlives it: init.sh's
-# exit trap calls cleanup.
+# exit trap calls cleanup. Only jobs still running are stopped: the pid of
+# one that has ended may be another process's by then.
 # shellcheck disable=SC2317
 cleanup() {
-  kill "${pids[@]}" 2>/dev/null || true
+  local running
+  running=$(jobs -pr)
+  # shellcheck disable=SC2086 # one pid a word
+  [[ -z $running ]] || kill $running 2>/dev/null || true
   wait
 }
 
-# Each family's pattern, and where it is read from: the project's own,
-# cmake/hardening-families. relro is read from the link command (where
-# clang has -Xlinker -z -Xlinker relro, and gcc -Wl,-z,relro), the others
-# from the compile commands. The project and the test reading one pattern,
-# a wrong one is caught by the cases, which name the flags they want: a
-# pattern that misses a form (-fno-stack-protector) leaves that flag out of
-# the family, and the project adds its own; one that takes in a lookalike
-# (-Wformat-overflow=2) reads it into the family; either way the command's
-# flags of the family are not the case's.
-declare -A pattern=() where=()
-while read -r family from regex; do
+# Each family's columns, as cmake/hardening-families names them. The
+# project and the test reading one pattern, a wrong one is caught by the
+# cases, which name the flags they want: a pattern that misses a form
+# (-fno-stack-protector) leaves that flag out of the family, and the
+# project adds its own; one that takes in a lookalike (-Wformat-overflow=2)
+# reads it into the family; either way the command's flags of the family
+# are not the case's.
+declare -A pattern=() where=() check=() skip=() adds=()
+families=()
+while read -r family from checked skipped _ cell regex; do
   if [[ -n $family && $family != '#'* ]]; then
+    families+=("$family")
     pattern[$family]=$regex
     where[$family]=$from
+    check[$family]=$checked
+    skip[$family]=$skipped
+    adds[$family]=$cell
   fi
 done <"$source/cmake/hardening-families"
 
-# takes FLAG: this compiler compiles with FLAG without a warning, as the
-# project asks before it adds one (x86 alone has -fcf-protection).
+# takes FAMILY: this compiler and target take the family's flags, as the
+# project asks before it adds them (x86 alone has -fcf-protection).
 takes() {
-  "$cxx" "$1" -Werror -x c++ -c -o /dev/null /dev/null 2>/dev/null
-}
-own=()
-for flag in -fstack-protector-strong -fstack-clash-protection -fcf-protection; do
-  if takes "$flag"; then
-    own+=("$flag")
-  else
-    own+=("")
+  local cell=${adds[$1]} list
+  IFS=, read -r -a list <<<"$cell"
+  case ${check[$1]} in
+    compiler) "$cxx" "${list[@]}" -Werror -x c++ -c -o /dev/null /dev/null ;;
+    linker) "$cxx" -Wl,"$cell",--fatal-warnings -x c++ -o "$work/takes" - <<<'int main() {}' ;;
+  esac
+} 2>/dev/null
+declare -A taken=()
+for family in "${families[@]}"; do
+  if takes "$family"; then
+    taken[$family]=1
   fi
 done
+
+# own FAMILY BUILD_TYPE: the flags that the project adds of FAMILY in a
+# build of that type on this machine, which is no Windows, as flags_of
+# reads them.
+own() {
+  if [[ ${skip[$1]} == "$2" || -z ${taken[$1]-} ]]; then
+    echo
+  elif [[ ${where[$1]} == link ]]; then
+    echo "${adds[$1]//,/}|"
+  else
+    echo "${adds[$1]//,/|}|"
+  fi
+}
 
 # name | environment (VAR=VALUE;...) | CMake variables (NAME=VALUE;...)
 cases=(
@@ -89,16 +112,10 @@ cases=(
   "link_flags_not_compiled||CMAKE_EXE_LINKER_FLAGS=-fno-stack-protector"
 )
 
-# case | family | its flags on the commands, in order. A family that a case
-# does not list is as in the case none, which lists each.
+# case | family | its flags on the commands, in order: a link family's as
+# the linker gets them, without blanks or commas (-zrelro). Of a family that
+# a case does not list, the project's own, for its build type.
 wants=(
-  "none|fortify|-U_FORTIFY_SOURCE|-D_FORTIFY_SOURCE=2"
-  "none|stack|${own[0]}"
-  "none|clash|${own[1]}"
-  "none|cf|${own[2]}"
-  "none|format|-Wformat|-Werror=format-security"
-  "none|relro|relro"
-  "debug|fortify|"
   "fortify_3_cmake|fortify|-D_FORTIFY_SOURCE=3"
   "fortify_3_cxxflags|fortify|-U_FORTIFY_SOURCE|-D_FORTIFY_SOURCE=3"
   "release_flags|fortify|-U_FORTIFY_SOURCE"
@@ -107,7 +124,7 @@ wants=(
   "fedora_forms|stack|-fstack-protector-strong"
   "fedora_forms|clash|-fstack-clash-protection"
   "fedora_forms|cf|-fcf-protection"
-  "fedora_forms|relro|relro"
+  "fedora_forms|relro|-zrelro"
   "no_forms|stack|-fno-stack-protector"
   "no_forms|clash|-fno-stack-clash-protection"
   "no_forms|cf|-fcf-protection=none"
@@ -115,25 +132,16 @@ wants=(
   "debhelper|fortify|-D_FORTIFY_SOURCE=2"
   "debhelper|stack|-fstack-protector-strong"
   "debhelper|format|-Wformat|-Werror=format-security"
-  "debhelper|relro|relro"
-  "norelro_ldflags|relro|norelro"
-  "norelro_two_words|relro|norelro"
-  "norelro_xlinker|relro|norelro"
+  "debhelper|relro|-zrelro"
+  "norelro_ldflags|relro|-znorelro"
+  "norelro_two_words|relro|-znorelro"
+  "norelro_xlinker|relro|-znorelro"
 )
 
-# The families: those the case none lists, each of which the table must
-# have, as the table must have no other.
-families=()
+# Each family that a case names is one of the table's.
 for line in "${wants[@]}"; do
   IFS='|' read -r name family _ <<<"$line"
-  [[ $name != none ]] || families+=("$family")
-done
-for family in "${families[@]}"; do
-  [[ -n ${pattern[$family]-} ]] || fail "cmake/hardening-families has no family $family"
-done
-for family in "${!pattern[@]}"; do
-  [[ " ${families[*]} " == *" $family "* ]] ||
-    fail "cmake/hardening-families has a family $family, which the case none does not list"
+  [[ -n ${pattern[$family]-} ]] || fail "$name: cmake/hardening-families has no family $family"
 done
 
 # configure NAME ENVIRONMENT VARIABLES: configures build NAME, in an
@@ -152,17 +160,31 @@ configure() {
     -DRANGEDRAW_LINK=shared "${variables[@]}"
 }
 
+# configured NAME ENVIRONMENT VARIABLES: configure, its output in
+# NAME.out and its status in NAME.status. The status is written by the job
+# itself rather than asked of wait by pid: under load, pids wrap (at 32768
+# here) while the test runs, and a later child of this shell that gets the
+# pid of a configure that has ended makes bash report that child's status
+# for it, or none.
+configured() {
+  local status=0
+  configure "$@" >"$work/$1.out" 2>&1 || status=$?
+  echo "$status" >"$work/$1.status"
+}
+
 for line in "${cases[@]}"; do
   IFS='|' read -r name environment variables <<<"$line"
-  configure "$name" "$environment" "$variables" >"$work/$name.out" 2>&1 &
-  pids+=($!)
+  configured "$name" "$environment" "$variables" &
 done
+wait
 
 # flags_of FAMILY COMMAND: the flags of FAMILY on COMMAND in order, each
-# followed by |; a flag in two words (-z relro, -D NAME) as one, and relro's
-# as relro or norelro, however spelt.
+# followed by |; a flag in two words (-z relro, -D NAME) as one, and a link
+# family's as the linker gets it, the part that the pattern matches without
+# blanks or commas: -Wl,-z,relro, -Xlinker -z -Xlinker relro and -z relro
+# all read -zrelro.
 flags_of() {
-  local words token flags='' i of="(^|[ ,])(${pattern[$1]})([ ,]|$)"
+  local words token found='' i of="(^|[ ,])(${pattern[$1]})([ ,]|$)"
   read -r -a words <<<"${2//-Xlinker /}"
   for ((i = 0; i < ${#words[@]}; i++)); do
     token=${words[i]}
@@ -172,20 +194,17 @@ flags_of() {
     fi
     if [[ ! $token =~ $of ]]; then
       continue
-    elif [[ $1 == relro && $token == *norelro* ]]; then
-      flags+="norelro|"
-    elif [[ $1 == relro ]]; then
-      flags+="relro|"
-    else
-      flags+="$token|"
+    elif [[ ${where[$1]} == link ]]; then
+      token=${BASH_REMATCH[2]//[ ,]/}
     fi
+    found+="$token|"
   done
-  echo "$flags"
+  echo "$found"
 }
 
 # want CASE FAMILY: the flags that CASE's commands must hold of FAMILY.
 want() {
-  local line fields
+  local line fields type=Release
   for line in "${wants[@]}"; do
     IFS='|' read -r -a fields <<<"$line"
     if [[ ${fields[0]} == "$1" && ${fields[1]} == "$2" ]]; then
@@ -193,14 +212,20 @@ want() {
       return
     fi
   done
-  want none "$2"
+  for line in "${cases[@]}"; do
+    IFS='|' read -r -a fields <<<"$line"
+    if [[ ${fields[0]} == "$1" && ";${fields[2]-};" == *";CMAKE_BUILD_TYPE="* ]]; then
+      type=${fields[2]#*CMAKE_BUILD_TYPE=}
+      type=${type%%;*}
+    fi
+  done
+  own "$2" "$type"
 }
 
-for i in "${!cases[@]}"; do
-  IFS='|' read -r name _ <<<"${cases[$i]}"
-  status=0
-  wait "${pids[$i]}" || status=$?
-  if ((status != 0)); then
+for line in "${cases[@]}"; do
+  IFS='|' read -r name _ <<<"$line"
+  status=$(cat "$work/$name.status" 2>/dev/null) || status="without a status"
+  if [[ $status != 0 ]]; then
     fail "$name: configure exited $status; it printed:" "$(<"$work/$name.out")"
     continue
   fi
@@ -219,7 +244,6 @@ for i in "${!cases[@]}"; do
     [[ -n $command ]] || fail "$name: a command of the program is missing from the build"
   done
   for family in "${families[@]}"; do
-    [[ -n ${pattern[$family]-} ]] || continue
     expected=$(want "$name" "$family")
     if [[ ${where[$family]} == link ]]; then
       read_from=("${commands[2]}")
@@ -234,7 +258,5 @@ for i in "${!cases[@]}"; do
     done
   done
 done
-# All reaped: nothing left for the clean-up to stop.
-pids=()
 
 finish "the builder's hardening flags win"
