@@ -10,11 +10,15 @@
 include(CheckCXXSourceRuns)
 include(CheckLinkerFlag)
 
-set(RANGEDRAW_LINK static CACHE STRING "How rangedraw is linked: static, static-runtime or shared")
-set_property(CACHE RANGEDRAW_LINK PROPERTY STRINGS static static-runtime shared)
-if(NOT RANGEDRAW_LINK MATCHES "^(static|static-runtime|shared)$")
-  message(FATAL_ERROR
-          "RANGEDRAW_LINK is '${RANGEDRAW_LINK}'; it must be static, static-runtime or shared")
+# The modes, each more shared than the one before it, in the order in which
+# rangedraw_link() tries them.
+set(rangedraw_link_modes static static-runtime shared)
+list(JOIN rangedraw_link_modes ", " rangedraw_modes_said)
+string(REGEX REPLACE ", ([^,]*)$" " or \\1" rangedraw_modes_said "${rangedraw_modes_said}")
+set(RANGEDRAW_LINK static CACHE STRING "How rangedraw is linked: ${rangedraw_modes_said}")
+set_property(CACHE RANGEDRAW_LINK PROPERTY STRINGS ${rangedraw_link_modes})
+if(NOT RANGEDRAW_LINK IN_LIST rangedraw_link_modes)
+  message(FATAL_ERROR "RANGEDRAW_LINK is '${RANGEDRAW_LINK}'; it must be ${rangedraw_modes_said}")
 endif()
 option(RANGEDRAW_LINK_STRICT
        "Stop configuring rather than link rangedraw in another mode than RANGEDRAW_LINK" OFF)
@@ -69,17 +73,61 @@ function(rangedraw_missing out)
   set(${out} "${missing}" PARENT_SCOPE)
 endfunction()
 
-# rangedraw_fall_back(<out> <to> <why>...): sets <out> to mode <to>, to be
-# linked instead of the one asked for because of <why> (its strings joined),
-# or stops if the build must have the mode asked for.
-function(rangedraw_fall_back out to)
+# rangedraw_fall_back(<to> <why>...): says that mode <to> is linked instead
+# of the one asked for because of <why> (its strings joined), or stops if
+# the build must have the mode asked for.
+function(rangedraw_fall_back to)
   string(CONCAT why ${ARGN})
   if(RANGEDRAW_LINK_STRICT)
     message(FATAL_ERROR "rangedraw: RANGEDRAW_LINK is ${RANGEDRAW_LINK} and RANGEDRAW_LINK_STRICT "
                         "is on, but ${why}; configure stops rather than link ${to}")
   endif()
   message(STATUS "rangedraw: ${why}; linking ${to} instead")
-  set(${out} ${to} PARENT_SCOPE)
+endfunction()
+
+# rangedraw_link_mode(<mode> <kind> <why>): links and runs a program in
+# <mode>; sets <kind> to the executable it makes (static-pie or
+# static-non-pie for static, else the mode's name), or to nothing and <why>
+# to what the toolchain cannot do, with the static libraries it misses.
+function(rangedraw_link_mode mode kind_out why_out)
+  set(kind)
+  set(why)
+  if(mode STREQUAL "static")
+    rangedraw_check_link(RANGEDRAW_HAVE_STATIC_PIE -fPIE -static-pie)
+    if(RANGEDRAW_HAVE_STATIC_PIE)
+      set(kind static-pie)
+    else()
+      rangedraw_check_link(RANGEDRAW_HAVE_STATIC_NON_PIE -fno-pie -static -no-pie)
+      if(RANGEDRAW_HAVE_STATIC_NON_PIE)
+        message(STATUS "rangedraw: this toolchain cannot link a static PIE (its C library has "
+                       "no rcrt1.o?); linking a static executable that is not position-"
+                       "independent, so it loads at a fixed address")
+        set(kind static-non-pie)
+      else()
+        rangedraw_missing(missing libc.a libstdc++.a)
+        string(CONCAT why "this toolchain cannot link a static executable that runs${missing}")
+      endif()
+    endif()
+  elseif(mode STREQUAL "static-runtime")
+    rangedraw_check_link(RANGEDRAW_HAVE_STATIC_RUNTIME "" -static-libstdc++ -static-libgcc)
+    if(RANGEDRAW_HAVE_STATIC_RUNTIME)
+      set(kind static-runtime)
+    else()
+      rangedraw_missing(missing libstdc++.a libgcc_eh.a)
+      string(CONCAT why "this toolchain cannot link a program that runs with libstdc++ and libgcc "
+                        "linked in${missing}")
+    endif()
+  else()
+    rangedraw_check_link(RANGEDRAW_HAVE_SHARED "")
+    if(RANGEDRAW_HAVE_SHARED)
+      set(kind shared)
+    else()
+      string(CONCAT why "this toolchain cannot link a C++ program that runs, not even with the "
+                        "shared C++ runtime; the logs in CMakeFiles/ say why")
+    endif()
+  endif()
+  set(${kind_out} "${kind}" PARENT_SCOPE)
+  set(${why_out} "${why}" PARENT_SCOPE)
 endfunction()
 
 # Links target in the mode asked for, or the nearest one this toolchain can
@@ -94,57 +142,30 @@ function(rangedraw_link target)
     set(RANGEDRAW_LINK_KIND ${RANGEDRAW_LINK} PARENT_SCOPE)
     return()
   endif()
-  set(archives)
-  set(mode ${RANGEDRAW_LINK})
-  if(RANGEDRAW_SANITIZE AND NOT mode STREQUAL "shared")
+  # The modes from the one asked for on. Each is linked and run before it is
+  # used; one that fails falls back to the next, and the last, shared, has
+  # none.
+  list(FIND rangedraw_link_modes ${RANGEDRAW_LINK} first)
+  list(SUBLIST rangedraw_link_modes ${first} -1 modes)
+  if(RANGEDRAW_SANITIZE AND NOT RANGEDRAW_LINK STREQUAL "shared")
     # The sanitizer runtimes bring the shared C++ runtime with them; a second,
     # static copy beside it would split the process in two.
-    rangedraw_fall_back(mode shared "the sanitized build cannot link ${mode}")
+    rangedraw_fall_back(shared "the sanitized build cannot link ${RANGEDRAW_LINK}")
+    set(modes shared)
   endif()
+  set(kind)
+  while(NOT kind)
+    list(POP_FRONT modes mode)
+    rangedraw_link_mode(${mode} kind why)
+    if(NOT kind AND NOT modes)
+      message(FATAL_ERROR "rangedraw: ${why}")
+    elseif(NOT kind)
+      list(GET modes 0 next)
+      rangedraw_fall_back(${next} "${why}")
+    endif()
+  endwhile()
 
-  # Each mode is linked and run before it is used; one that fails falls back
-  # to the next: static, static-runtime, shared.
-  if(mode STREQUAL "static")
-    rangedraw_check_link(RANGEDRAW_HAVE_STATIC_PIE -fPIE -static-pie)
-    if(RANGEDRAW_HAVE_STATIC_PIE)
-      set(kind static-pie)
-    else()
-      rangedraw_check_link(RANGEDRAW_HAVE_STATIC_NON_PIE -fno-pie -static -no-pie)
-      if(RANGEDRAW_HAVE_STATIC_NON_PIE)
-        message(STATUS "rangedraw: this toolchain cannot link a static PIE (its C library has "
-                       "no rcrt1.o?); linking a static executable that is not position-"
-                       "independent, so it loads at a fixed address")
-        set(kind static-non-pie)
-      else()
-        rangedraw_missing(missing libc.a libstdc++.a)
-        rangedraw_fall_back(mode static-runtime "this toolchain cannot link a static executable "
-                                                "that runs${missing}")
-      endif()
-    endif()
-  endif()
-  if(mode STREQUAL "static-runtime")
-    rangedraw_check_link(RANGEDRAW_HAVE_STATIC_RUNTIME "" -static-libstdc++ -static-libgcc)
-    if(RANGEDRAW_HAVE_STATIC_RUNTIME)
-      set(kind static-runtime)
-      # -static-libstdc++ links libstdc++.a, -static-libgcc libgcc.a and
-      # libgcc_eh.a, from where this compiler, with the builder's flags
-      # (-m32 would change the folder), takes them.
-      rangedraw_archives(archives libstdc++.a libgcc.a libgcc_eh.a)
-    else()
-      rangedraw_missing(missing libstdc++.a libgcc_eh.a)
-      rangedraw_fall_back(mode shared "this toolchain cannot link a program that runs with "
-                                      "libstdc++ and libgcc linked in${missing}")
-    endif()
-  endif()
-  if(mode STREQUAL "shared")
-    rangedraw_check_link(RANGEDRAW_HAVE_SHARED "")
-    if(NOT RANGEDRAW_HAVE_SHARED)
-      message(FATAL_ERROR "rangedraw: this toolchain cannot link a C++ program that runs, not "
-                          "even with the shared C++ runtime; the logs in CMakeFiles/ say why")
-    endif()
-    set(kind shared)
-  endif()
-
+  set(archives)
   if(kind STREQUAL "static-pie")
     # A static PIE keeps address-space randomisation and needs no dynamic
     # loader; with nothing to bind at start-up, it starts fastest.
@@ -173,6 +194,10 @@ function(rangedraw_link target)
     # Binding the shared C++ runtime's symbols is most of a dynamically
     # linked run; linked in (with its unused sections dropped) it is gone.
     target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc -Wl,--gc-sections)
+    # -static-libstdc++ links libstdc++.a, -static-libgcc libgcc.a and
+    # libgcc_eh.a, from where this compiler, with the builder's flags
+    # (-m32 would change the folder), takes them.
+    rangedraw_archives(archives libstdc++.a libgcc.a libgcc_eh.a)
   endif()
   set(RANGEDRAW_LINK_KIND ${kind} PARENT_SCOPE)
   set(RANGEDRAW_LINK_ARCHIVES "${archives}" PARENT_SCOPE)

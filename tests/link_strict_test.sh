@@ -15,12 +15,15 @@ cmake=$1
 source=$2
 cxx=$3
 
-pids=()
 # However the script ends, no configure it started outlives it: init.sh's
-# exit trap calls cleanup.
+# exit trap calls cleanup. Only jobs still running are stopped: the pid of
+# one that has ended may be another process's by then.
 # shellcheck disable=SC2317
 cleanup() {
-  kill "${pids[@]}" 2>/dev/null || true
+  local running
+  running=$(jobs -pr)
+  # shellcheck disable=SC2086 # one pid a word
+  [[ -z $running ]] || kill $running 2>/dev/null || true
   wait
 }
 
@@ -76,6 +79,16 @@ EOF
   chmod +x "$dir/c++"
 }
 
+# configured NAME CMAKE-ARGUMENT...: configures, its output in NAME.out and
+# its status in NAME.status, written by the job itself, as wait by pid may
+# report another process's (tests/hardening_flags_test.sh says why).
+configured() {
+  local name=$1 status=0
+  shift
+  "$cmake" --no-warn-unused-cli "$@" >"$work/$name.out" 2>&1 || status=$?
+  echo "$status" >"$work/$name.status"
+}
+
 for line in "${cases[@]}"; do
   IFS='|' read -r name link strict missing cached _ <<<"$line"
   compiler=$cxx
@@ -90,22 +103,21 @@ for line in "${cases[@]}"; do
       cache+=("-DRANGEDRAW_HAVE_$setting")
     done
   fi
-  "$cmake" --no-warn-unused-cli -S "$source" -B "$work/$name" -DCMAKE_CXX_COMPILER="$compiler" \
+  configured "$name" -S "$source" -B "$work/$name" -DCMAKE_CXX_COMPILER="$compiler" \
     -DBUILD_TESTING=OFF -DRANGEDRAW_LINK="$link" -DRANGEDRAW_LINK_STRICT="$strict" \
-    "${cache[@]}" -DRANGEDRAW_HAVE_PACK_RELATIVE_RELOCS=0 >"$work/$name.out" 2>&1 &
-  pids+=($!)
+    "${cache[@]}" -DRANGEDRAW_HAVE_PACK_RELATIVE_RELOCS=0 &
 done
+wait
 
-for i in "${!cases[@]}"; do
-  IFS='|' read -r -a fields <<<"${cases[$i]}"
+for line in "${cases[@]}"; do
+  IFS='|' read -r -a fields <<<"$line"
   name=${fields[0]}
   succeeds=${fields[5]}
-  status=0
-  wait "${pids[$i]}" || status=$?
+  status=$(cat "$work/$name.status" 2>/dev/null) || status="without a status"
   out=$(<"$work/$name.out")
   # CMake wraps its messages: compare with the line breaks taken out.
   said=$(tr -s ' \n' '  ' <<<"$out")
-  if { [[ $succeeds == yes ]] && ((status != 0)); } || { [[ $succeeds == no ]] && ((status == 0)); }; then
+  if { [[ $succeeds == yes && $status != 0 ]]; } || { [[ $succeeds == no && $status != [1-9]* ]]; }; then
     fail "$name: configure exited $status; it printed:" "$out"
     continue
   fi
@@ -119,7 +131,4 @@ for i in "${!cases[@]}"; do
     said=$rest
   done
 done
-# All reaped: nothing left for the clean-up to stop.
-pids=()
-
 finish "link mode choice ok"
