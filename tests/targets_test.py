@@ -20,6 +20,7 @@ import pathlib
 import re
 import shutil
 import subprocess
+import sys
 
 import pytest
 
@@ -28,6 +29,9 @@ SCRIPT = SOURCE / "packaging" / "check-targets"
 
 
 def load_check_targets():
+    # No bytecode beside the script, however the test is run: an untracked
+    # file there would stop a release.
+    sys.dont_write_bytecode = True
     loader = importlib.machinery.SourceFileLoader("check_targets", str(SCRIPT))
     module = importlib.util.module_from_spec(importlib.util.spec_from_loader(loader.name, loader))
     loader.exec_module(module)
