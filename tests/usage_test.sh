@@ -2,14 +2,12 @@
 # Every script of the project that a maintainer or CI runs by name answers
 # a call it cannot take with its usage on standard error and status 2,
 # apart from 1, which says that what it checks or makes failed. Each
-# executable file that git tracks is a row of the table below, so that a
+# executable file of the tree is a row of the table below, so that a
 # new script is checked too: one the table lacks fails the test.
 # Usage: usage_test.sh SOURCE_DIR
 # shellcheck source=init.sh
 . "$(dirname "$0")/init.sh"
 source=$1
-command -v git >/dev/null || skip "git not found (Debian: git)"
-[[ -e $source/.git ]] || skip "$source is no git clone, so git lists no scripts in it"
 
 # SCRIPT | ARGUMENTS that it cannot take, between blanks. None does any
 # work before it refuses them.
@@ -58,9 +56,11 @@ for row in "${cases[@]}"; do
   fi
 done
 
-# Every executable file that git tracks is a row.
-while IFS= read -r script; do
+# Every executable file of the tree is a row; builds, releases and git's
+# own files are not the tree's.
+while IFS= read -r -d '' script; do
   [[ " ${listed[*]} " == *" $script "* ]] || fail "$script is executable, but not in the table"
-done < <(git -C "$source" ls-files -s | awk '$1 == "100755" { print $4 }')
+done < <(cd "$source" && find . \( -path './build*' -o -path ./dist -o -path './.dist-*' \
+  -o -path ./.git \) -prune -o -type f -perm -u+x -printf '%P\0')
 
 finish "every script's usage error exits 2"
