@@ -12,7 +12,7 @@ source=$1
 # SCRIPT | ARGUMENTS that it cannot take, between blanks. None does any
 # work before it refuses them.
 cases=(
-  ".ci/apt-repos|a b c"
+  ".ci/apt-repos|"
   ".ci/fresh-systems|a b"
   ".ci/lintian|"
   ".ci/release-again|"
