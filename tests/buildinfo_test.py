@@ -470,6 +470,25 @@ def test_rebuild_checks_the_source_against_the_commit_that_its_version_names(
         assert re.search("run it as root|mmdebstrap is missing", done.stderr), done.stderr
 
 
+def test_rebuild_finds_a_release_s_commit_by_its_tag(tmp_path):
+    needs(["git", "--version"], "git", "git")
+    tree = tmp_path / "clone"
+    committed_tree(tree)
+    subprocess.run(["git", "-C", tree, "tag", "v1.2.0"], check=True)
+    (tmp_path / "unpacked").mkdir()
+    tools = without_mmdebstrap(tmp_path)
+    for version, says in (("1.2.0", "its files are those of tag v1.2.0 of the git clone"),
+                          ("1.2.1", "taken as given, checked against SHA256SUMS and the "
+                                    "buildinfo alone, as the git clone .* has no tag v1.2.1")):
+        source = packed(tree, f"rangedraw-{version}", lambda top: None)
+        dist = good_release(tmp_path / version, version, source).parent
+        done = subprocess.run([tree / "packaging" / "rebuild", dist], capture_output=True,
+                              text=True, check=False,
+                              env={**os.environ, "PATH": tools})
+        assert re.search(f"rangedraw-{version}.tar.gz: .*{says}", done.stdout), done.stdout
+        assert re.search("run it as root|mmdebstrap is missing", done.stderr), done.stderr
+
+
 def test_rebuild_takes_a_source_as_given_where_no_commit_is_named(tmp_path):
     needs(["git", "--version"], "git", "git")
     tree = tmp_path / "clone"
