@@ -1,10 +1,14 @@
 """The release's buildinfo: packaging/buildinfo on made-up folders of each
-kind of release, whose every buildinfo packaging/check-buildinfo must
-accept; buildinfos with one fault planted, which it must refuse, saying
-which file and which list; and packaging/rebuild's first step, which must
-stop a release whose files are not those that its buildinfo lists before
-any root is made. The scripts run under Debian's /usr/bin/python3, as the
-release runs them, whatever python3 comes first on PATH.
+kind of release, on a made-up system (a dpkg database of its own, which
+dpkg-query reads by DPKG_ADMINDIR), whose every buildinfo
+packaging/check-buildinfo must accept, and whose Installed-Build-Depends
+is known; buildinfos with one fault planted, which it must refuse, saying
+which file and which list; and packaging/rebuild's first steps, which must
+stop a release whose files are not those that its buildinfo lists, and a
+--sign that could not vouch for the release, before any root is made. The
+scripts run under Debian's /usr/bin/python3, as the release runs them,
+whatever python3 comes first on PATH. What this machine has installed
+plays no part, so the same tests run wherever the README's packages are.
 
   RANGEDRAW_SOURCE  the source tree
 """
@@ -13,9 +17,11 @@ import hashlib
 import json
 import os
 import pathlib
+import pwd
 import re
 import shutil
 import subprocess
+import tempfile
 
 import pytest
 
@@ -30,14 +36,14 @@ LIBC6 = ("libc6", "arm64", "2.36-9+deb12u99")
 AT_EPOCH = {**os.environ, "SOURCE_DATE_EPOCH": EPOCH}
 
 
-def needs(command, package, why):
-    """Skips, naming the package, where the command fails."""
+def needs(command, package, why, what="the buildinfo tests"):
+    """Skips what needs the command, naming the package, where it fails."""
     try:
         done = subprocess.run(command, capture_output=True, check=False)
     except FileNotFoundError:
         done = None
     if done is None or done.returncode:
-        pytest.skip(f"{why} not found (Debian: {package}): the buildinfo tests did not run",
+        pytest.skip(f"{why} not found (Debian: {package}): {what} did not run",
                     allow_module_level=True)
 
 
@@ -48,11 +54,121 @@ needs(["dpkg-deb", "--version"], "dpkg", "dpkg-deb")
 
 NATIVE = subprocess.run(["dpkg", "--print-architecture"], capture_output=True, text=True,
                         check=True).stdout.strip()
+# Two other architectures, for the made-up system's foreign packages.
+FOREIGN, OTHER = [a for a in ("i386", "arm64", "armhf") if a != NATIVE][:2]
 TABLE = [line.split() for line in subprocess.run(
-    [SOURCE / "packaging" / "targets", "NAME", "DEB"], capture_output=True, text=True,
-    check=True).stdout.splitlines()]
-EVERY_ROW = [row for name, deb in TABLE for row in (name, f"deb-{deb}") if row != "deb--"]
+    [SOURCE / "packaging" / "targets", "NAME", "PACKAGES", "DEB"], capture_output=True,
+    text=True, check=True).stdout.splitlines()]
+EVERY_ROW = [row for name, _, deb in TABLE for row in (name, f"deb-{deb}") if row != "deb--"]
 EVERY_ROW.append("source")
+# The README's apt line for the Debian package: every release needs them.
+README_PACKAGES = [line.split()[3:] for line in subprocess.run(
+    [SOURCE / "packaging" / "readme-command", "deb"], capture_output=True, text=True,
+    check=True).stdout.splitlines() if re.fullmatch(r"sudo apt install [a-z0-9 +.-]+", line)][0]
+
+# The made-up system: each package as (name, architecture, version,
+# essential, status, provides, pre-depends, depends). Beside these, every
+# package that the README and the table name is installed, a package of
+# its own that depends on libc6 alone.
+SYSTEM = [
+    # Essential: a virtual package in Pre-Depends, which both providers give.
+    ("base-files", NATIVE, "12.4+deb12u5", True, "installed", "", "awk", ""),
+    ("mawk", NATIVE, "1.3.4.20200120-3.1", False, "installed", "awk", "libc6 (>= 2.29)", ""),
+    ("original-awk", NATIVE, "2012-12-20-10", False, "installed", "awk", "",
+     "libc6 (>= 2.34)"),
+    ("dpkg", NATIVE, "1.21.22", True, "installed", "", "libc6 (>= 2.34), tar (>= 1.28-1)", ""),
+    ("tar", NATIVE, "1.34+dfsg-1.2", True, "installed", "", "libc6 (>= 2.34)", ""),
+    ("libc6", NATIVE, "2.36-9+deb12u4", False, "installed", "", "", "libgcc-s1"),
+    ("libgcc-s1", NATIVE, "12.2.0-14", False, "installed", "", "",
+     "gcc-12-base (= 12.2.0-14), libc6 (>= 2.35)"),
+    ("gcc-12-base", NATIVE, "12.2.0-14", False, "installed", "", "", ""),
+    # :any takes each architecture's; a foreign one's own libc6 is its
+    # architecture's.
+    ("base-passwd", NATIVE, "3.6.1", True, "installed", "", "",
+     "libc6 (>= 2.34), libdebconfclient0:any (>= 0.145)"),
+    ("libdebconfclient0", NATIVE, "0.270", False, "installed", "", "", "libc6 (>= 2.4)"),
+    ("libdebconfclient0", FOREIGN, "0.270", False, "installed", "", "", "libc6 (>= 2.4)"),
+    ("libc6", FOREIGN, "2.36-9+deb12u4", False, "installed", "", "", ""),
+    # What nothing needs: another architecture's, an unrelated package, and
+    # an essential package removed, of which only its settings are left.
+    ("libgcc-s1", OTHER, "12.2.0-14", False, "installed", "", "", "libc6 (>= 2.35)"),
+    ("libstdc++6", OTHER, "12.2.0-14", False, "installed", "", "", "libgcc-s1"),
+    ("cowsay", "all", "3.03+dfsg2-8", False, "installed", "", "", "perl"),
+    ("sysvinit-utils", NATIVE, "3.06-4", True, "config-files", "", "", "libc6 (>= 2.34)"),
+    # apt: an arch-all dependency, and alternatives of which one is
+    # missing and one is of another architecture alone (Multi-Arch: foreign).
+    ("apt", NATIVE, "2.6.1", False, "installed", "", "",
+     "adduser, gpgv | gpgv2 | gpgv1, libapt-pkg6.0 (>= 2.6.1), debian-archive-keyring"),
+    ("adduser", "all", "3.134", False, "installed", "", "", "passwd"),
+    ("passwd", NATIVE, "1:4.13+dfsg1-1", False, "installed", "", "", "libc6 (>= 2.34)"),
+    ("gpgv", NATIVE, "2.2.40-1.1", False, "installed", "", "", "libc6 (>= 2.34)"),
+    ("gpgv1", FOREIGN, "1.4.23-1.1", False, "installed", "", "", "libc6 (>= 2.14)"),
+    ("libapt-pkg6.0", NATIVE, "2.6.1", False, "installed", "", "", "libc6 (>= 2.34)"),
+    ("debian-archive-keyring", "all", "2023.3+deb12u1", False, "installed", "", "", ""),
+]
+# The essential packages and what they need, as the buildinfo names them;
+# and what apt adds. Nothing else of SYSTEM is in any buildinfo.
+ESSENTIAL = ["base-files", "mawk", "original-awk", "dpkg", "tar", "libc6", "libgcc-s1",
+             "gcc-12-base", "base-passwd", "libdebconfclient0", f"libdebconfclient0:{FOREIGN}",
+             f"libc6:{FOREIGN}"]
+APT = ["apt", "adduser", "passwd", "gpgv", f"gpgv1:{FOREIGN}", "libapt-pkg6.0",
+       "debian-archive-keyring"]
+ROOT_VERSION = "1.0-1"
+
+
+def root_packages(rows):
+    """The packages that the README and the table name for the rows."""
+    named = list(README_PACKAGES)
+    for name, packages, deb in TABLE:
+        if (name in rows or f"deb-{deb}" in rows) and packages != "-":
+            named += packages.split(",")
+    return sorted(set(named))
+
+
+def made_up_system(folder, leave_out=()):
+    """A dpkg database (DPKG_ADMINDIR) of SYSTEM and of every package that
+    the README and the table name, but those left out (as NAME)."""
+    entries = list(SYSTEM)
+    listed = {name for name, *_ in SYSTEM}
+    # Python's are of every architecture, as Debian's are.
+    entries += [(name, "all" if name.startswith("python3-") else NATIVE, ROOT_VERSION, False,
+                 "installed", "", "", "libc6 (>= 2.36)")
+                for name in root_packages(EVERY_ROW) if name not in listed]
+    paragraphs = []
+    for name, arch, version, essential, status, provides, pre_depends, depends in entries:
+        if name in leave_out:
+            continue
+        state = "install ok installed" if status == "installed" else f"deinstall ok {status}"
+        # dpkg refuses two architectures of a package that is not
+        # Multi-Arch: same, and one of another architecture alone is there
+        # to meet dependencies of this one's.
+        archs = [a for n, a, *_ in entries if n == name]
+        multi_arch = "same" if len(archs) > 1 else "foreign" if arch not in (NATIVE, "all") else ""
+        fields = [("Package", name), ("Status", state), ("Priority", "optional"),
+                  ("Maintainer", "nobody <nobody@example.org>"), ("Architecture", arch),
+                  ("Multi-Arch", multi_arch), ("Version", version),
+                  ("Essential", "yes" if essential else ""),
+                  ("Provides", provides), ("Pre-Depends", pre_depends), ("Depends", depends),
+                  ("Description", "made up")]
+        paragraphs.append("".join(f"{k}: {v}\n" for k, v in fields if v))
+    folder.mkdir()
+    (folder / "status").write_text("\n".join(paragraphs))
+    return folder
+
+
+@pytest.fixture(name="system", scope="module")
+def fixture_system(tmp_path_factory):
+    return made_up_system(tmp_path_factory.mktemp("system") / "dpkg")
+
+
+def expected_depends(rows, downloaded):
+    """Installed-Build-Depends of the rows on the made-up system, one
+    "NAME (= VERSION)" each, sorted."""
+    versions = {name if arch in (NATIVE, "all") else f"{name}:{arch}": version
+                for name, arch, version, *_ in SYSTEM}
+    names = ESSENTIAL + (APT if downloaded else [])
+    names += [n for n in root_packages(rows) if n not in names]
+    return sorted(f"{n} (= {versions.get(n, ROOT_VERSION)})" for n in names)
 
 
 def file_of(row, version=VERSION):
@@ -92,19 +208,20 @@ def fixture_libc6_deb(tmp_path_factory):
     return deb
 
 
-def buildinfo(folder, rows, downloaded=()):
-    """packaging/buildinfo's buildinfo of the rows, written into the folder
-    itself by redirection, as the release once did; skips where a package
-    that it needs is not installed."""
-    out = folder / f"rangedraw_{VERSION}_{NATIVE}.buildinfo"
+def run_buildinfo(system, folder, rows, downloaded=(), stdout=subprocess.PIPE):
+    """packaging/buildinfo on the made-up system."""
     options = [a for deb in downloaded for a in ("--downloaded", deb)]
+    return subprocess.run([PYTHON, BUILDINFO, *options, VERSION, folder, *rows], stdout=stdout,
+                          stderr=subprocess.PIPE, text=True, check=False,
+                          env={**AT_EPOCH, "DPKG_ADMINDIR": str(system)})
+
+
+def buildinfo(system, folder, rows, downloaded=()):
+    """packaging/buildinfo's buildinfo of the rows, written into the folder
+    itself by redirection, as the release once did."""
+    out = folder / f"rangedraw_{VERSION}_{NATIVE}.buildinfo"
     with out.open("w") as stdout:
-        done = subprocess.run([PYTHON, BUILDINFO, *options, VERSION, folder, *rows], stdout=stdout,
-                              stderr=subprocess.PIPE, text=True, check=False, env=AT_EPOCH)
-    missing = re.match(r"packaging/buildinfo: ([^:]+):\S+ is not installed", done.stderr)
-    if missing:
-        pytest.skip(f"{missing[1]} not found (Debian: {missing[1]}): the buildinfo of "
-                    f"{' '.join(rows)} was not made")
+        done = run_buildinfo(system, folder, rows, downloaded, stdout)
     assert (done.returncode, done.stderr) == (0, "")
     return out
 
@@ -132,17 +249,17 @@ ROW_SETS = [
     ("source", ["source"], False, "source", None),
     ("deb", ["deb-arm64"], True, "arm64", "rangedraw"),
     ("every_row", EVERY_ROW, True,
-     " ".join(sorted({deb for _, deb in TABLE if deb != "-"} | {NATIVE})) + " source",
+     " ".join(sorted({deb for *_, deb in TABLE if deb != "-"} | {NATIVE})) + " source",
      "rangedraw"),
 ]
 
 
 @pytest.mark.parametrize("rows,downloads,architecture,binary", [r[1:] for r in ROW_SETS],
                          ids=[r[0] for r in ROW_SETS])
-def test_each_kind_of_release_has_a_buildinfo_that_holds(tmp_path, libc6_deb, rows, downloads,
-                                                         architecture, binary):
+def test_each_kind_of_release_has_a_buildinfo_that_holds(tmp_path, system, libc6_deb, rows,
+                                                         downloads, architecture, binary):
     folder = made_up_release(tmp_path / "dist", rows)
-    made = buildinfo(folder, rows, [libc6_deb] if downloads else [])
+    made = buildinfo(system, folder, rows, [libc6_deb] if downloads else [])
     done = check(made, folder)
     assert (done.returncode, done.stderr) == (0, "")
     info = read(made)
@@ -157,23 +274,44 @@ def test_each_kind_of_release_has_a_buildinfo_that_holds(tmp_path, libc6_deb, ro
         assert info["X-Downloaded-Build-Depends"].strip() == f"{name}:{arch} (= {version})"
     else:
         assert "X-Downloaded-Build-Depends" not in info
-    # What was downloaded was not installed: no foreign package is.
-    installed = info["Installed-Build-Depends"]
-    assert not re.search(r"^\s*[^\s(]+:", installed, re.M), installed
+    # The closure of the roots on the made-up system, and nothing else of
+    # it: what was downloaded was not installed.
+    installed = [p.strip() for p in info["Installed-Build-Depends"].split(",")]
+    assert installed == expected_depends(rows, downloads)
     assert "Build-Tainted-By" not in info
-    assert re.search(r"^\s*dpkg \(= ", installed, re.M), "the essential packages are missing"
     # The same bytes from another folder, made from elsewhere.
     other = shutil.copytree(folder, tmp_path / "elsewhere" / "dist")
     (other / made.name).unlink()
-    again = buildinfo(other, rows, [libc6_deb] if downloads else [])
+    again = buildinfo(system, other, rows, [libc6_deb] if downloads else [])
     assert again.read_bytes() == made.read_bytes()
 
 
-def test_buildinfo_refuses_a_row_that_no_table_has(tmp_path):
+# Each: a name, the rows, whether a package was downloaded, and the
+# package that the made-up system lacks, which the buildinfo must name.
+NOT_INSTALLED = [
+    ("the_readme_s", ["source"], False, README_PACKAGES[-1]),
+    ("a_row_s", ["windows-x86_64"], False,
+     [p for n, p, _ in TABLE if n == "windows-x86_64"][0].split(",")[-1]),
+    ("apt_for_a_download", ["deb-arm64"], True, "apt"),
+]
+
+
+@pytest.mark.parametrize("rows,downloads,missing", [r[1:] for r in NOT_INSTALLED],
+                         ids=[r[0] for r in NOT_INSTALLED])
+def test_buildinfo_refuses_a_package_that_the_rows_need_and_is_not_installed(
+        tmp_path, libc6_deb, rows, downloads, missing):
+    system = made_up_system(tmp_path / "dpkg", leave_out=[missing])
+    folder = made_up_release(tmp_path / "dist", rows)
+    done = run_buildinfo(system, folder, rows, [libc6_deb] if downloads else [])
+    assert (done.returncode, done.stderr) == (
+        1, f"packaging/buildinfo: {missing}:{NATIVE} is not installed, though the release "
+        "needs it\n")
+
+
+def test_buildinfo_refuses_a_row_that_no_table_has(tmp_path, system):
     folder = made_up_release(tmp_path / "dist", ["source"])
     for rows, status in ((["linux-nowhere"], 1), (["deb-nowhere"], 1), ([], 2)):
-        done = subprocess.run([PYTHON, BUILDINFO, VERSION, folder, *rows], capture_output=True,
-                              text=True, check=False, env=AT_EPOCH)
+        done = run_buildinfo(system, folder, rows)
         assert done.returncode == status, done.stderr
         assert len(done.stderr.splitlines()) == 1, done.stderr
 
@@ -347,8 +485,9 @@ def test_check_buildinfo_usage_exits_2(arguments):
     assert done.returncode == 2 and done.stderr.startswith("usage: ")
 
 
-def rebuild(*arguments):
-    return subprocess.run([REBUILD, *arguments], capture_output=True, text=True, check=False)
+def rebuild(*arguments, env=None):
+    return subprocess.run([REBUILD, *arguments], capture_output=True, text=True, check=False,
+                          env=env)
 
 
 def sums(folder):
@@ -396,10 +535,204 @@ def test_rebuild_takes_the_signatures_beside_sha256sums(tmp_path):
         done.stderr
 
 
-@pytest.mark.parametrize("arguments", [[], ["--mirror"], ["-x"], ["--mirror", "m", "--x"]])
+KEY = "0123456789ABCDEF0123456789ABCDEF01234567"
+
+
+@pytest.mark.parametrize("arguments", [
+    [], ["--mirror"], ["-x"], ["--mirror", "m", "--x"], ["--sign"], ["--sign", KEY],
+    ["--sign", KEY[1:], "dist"], ["--sign", f"0x{KEY[2:]}", "dist"],
+    ["--sign", KEY, "--sign", KEY, "dist"], ["--sign", "--mirror", "m", "dist"]])
 def test_rebuild_usage_exits_2(arguments):
     done = rebuild(*arguments)
     assert done.returncode == 2 and done.stderr.startswith("usage: "), done.stderr
+
+
+# Each: a name, the rows asked for, the file of the good release that DIST
+# lacks (None: none), and how --sign is refused before any root: its exit
+# status and line. Vouching is for the whole release, so some rows are
+# refused, however they come to be chosen.
+SIGN_REFUSES = [
+    ("some_rows", ["deb-amd64"], None, 2, re.escape(
+        "--sign vouches for the whole release, and deb-amd64 are not every row of it "
+        "(deb-amd64 linux-x86_64 source): give no ROW, or every one")),
+    ("some_rows_of_what_dist_holds", ["deb-amd64", "source"], TARBALL, 2, re.escape(
+        "--sign vouches for the whole release, and deb-amd64 source are not every row of it "
+        "(deb-amd64 linux-x86_64 source): give no ROW, or every one")),
+    ("a_file_that_dist_lacks", [], TARBALL, 1,
+     f"--sign vouches for the whole release, and .* lacks {re.escape(TARBALL)}"),
+]
+
+
+@pytest.mark.parametrize("rows,lacks,status,says", [r[1:] for r in SIGN_REFUSES],
+                         ids=[r[0] for r in SIGN_REFUSES])
+def test_rebuild_refuses_to_sign_a_part_of_a_release(tmp_path, rows, lacks, status, says):
+    made = good_release(tmp_path / "dist")
+    if lacks:
+        (made.parent / lacks).unlink()
+    signer = MadeUpSigner(tmp_path / "signer", 0)
+    done = rebuild("--sign", KEY, made.parent, *rows, env=signer.env)
+    assert (done.returncode, done.stdout) == (status, ""), done.stdout + done.stderr
+    assert re.fullmatch(f"packaging/rebuild: {says}\n", done.stderr), done.stderr
+    assert signer.calls() == [], "gpg was asked, though nothing would be signed"
+
+
+class MadeUpSigner:
+    """A PATH whose gpg, gpgv and sqv are made up, beside this one's tools
+    but mmdebstrap: the gpg records who ran it, with which HOME and
+    GNUPGHOME and which arguments, and exits with the status given, saying
+    what gpg says of a key it lacks where that is not 0; gpgv and sqv are
+    there, as --sign needs, and refuse whatever they are given (nothing
+    before a root may ask them). Its files are where any user may read
+    them, for a signer other than root."""
+
+    def __init__(self, folder, status, leave_out=()):
+        folder.mkdir(exist_ok=True)
+        self.log = folder / "gpg.log"
+        tools = pathlib.Path(tools_without(folder, "mmdebstrap", "gpg", "gpgv", "sqv"))
+        made = {"gpg": f"""#!/bin/sh
+printf '%s|%s|%s|%s\n' "$(id -un)" "$HOME" "${{GNUPGHOME-unset}}" "$*" >>'{self.log}'
+[ {status} = 0 ] || echo 'gpg: error reading key: No secret key' >&2
+exit {status}
+""", "gpgv": "#!/bin/sh\nexit 2\n", "sqv": "#!/bin/sh\nexit 1\n"}
+        for name, text in made.items():
+            if name not in leave_out:
+                (tools / name).write_text(text)
+                (tools / name).chmod(0o755)
+        self.log.touch()
+        self.log.chmod(0o666)
+        self.home = folder / "gnupg"
+        self.home.mkdir()
+        self.env = {**os.environ, "PATH": str(tools), "GNUPGHOME": str(self.home)}
+        self.env.pop("SUDO_USER", None)
+
+    def calls(self):
+        """Each run of gpg: user, HOME, GNUPGHOME, its arguments."""
+        return [line.split("|") for line in self.log.read_text().splitlines()]
+
+
+def every_row(folder):
+    return [folder, "deb-amd64", "linux-x86_64", "source"]
+
+
+def test_rebuild_checks_the_signer_s_key_before_any_root(tmp_path):
+    made = good_release(tmp_path / "dist")
+    user = pwd.getpwuid(os.geteuid()).pw_name
+    # gpg finds no secret key: nothing else is done.
+    signer = MadeUpSigner(tmp_path / "without", 2)
+    done = rebuild("--sign", KEY.lower(), *every_row(made.parent), env=signer.env)
+    assert (done.returncode, done.stdout) == (1, ""), done.stdout + done.stderr
+    assert done.stderr == f"packaging/rebuild: --sign: {user}'s gpg (home {signer.home}) has " \
+        f"no secret key {KEY}: gpg: error reading key: No secret key\n"
+    assert signer.calls() == [[user, os.environ.get("HOME", ""), str(signer.home),
+                               f"--batch --list-secret-keys -- {KEY}"]]
+    # It finds one: the rebuild goes on, to the made-up source, which is no
+    # tarball, and no signature is made.
+    signer = MadeUpSigner(tmp_path / "with", 0)
+    done = rebuild("--sign", KEY, made.parent, env=signer.env)
+    assert done.stdout == f"packaging/rebuild: --sign: once every file has the same bytes, {KEY} " \
+        f"signs SHA256SUMS, as {user}\n"
+    assert done.returncode == 1
+    assert done.stderr.startswith(f"packaging/rebuild: {file_of('source')} cannot be unpacked"), \
+        done.stderr
+    assert [call[3] for call in signer.calls()] == [f"--batch --list-secret-keys -- {KEY}"]
+    assert (made.parent / "SHA256SUMS.sig").read_text() == "not listed: SHA256SUMS.sig\n"
+
+
+# Each: a name, the tool that is missing or the gpg home, and how --sign is
+# refused.
+SIGNER_LACKS = [
+    *((tool, [tool], None, f"--sign needs {tool}, which is missing \\(Debian: {tool}\\)")
+      for tool in ("gpg", "gpgv", "sqv")),
+    ("a_gpg_home", [], "nowhere",
+     "--sign: .*'s gpg has no home .*/nowhere, so no secret key " + KEY),
+]
+
+
+@pytest.mark.parametrize("leave_out,home,says", [r[1:] for r in SIGNER_LACKS],
+                         ids=[r[0] for r in SIGNER_LACKS])
+def test_rebuild_refuses_a_signer_who_could_not_sign(tmp_path, leave_out, home, says):
+    made = good_release(tmp_path / "dist")
+    signer = MadeUpSigner(tmp_path / "signer", 0, leave_out)
+    env = {**signer.env, **({"GNUPGHOME": str(tmp_path / home)} if home else {})}
+    done = rebuild("--sign", KEY, *every_row(made.parent), env=env)
+    assert (done.returncode, done.stdout) == (1, ""), done.stdout + done.stderr
+    assert re.fullmatch(f"packaging/rebuild: {says}\n", done.stderr), done.stderr
+    assert signer.calls() == []
+
+
+@pytest.fixture(name="shared")
+def fixture_shared():
+    """A folder that any user may enter, as root's pytest folders are not."""
+    folder = pathlib.Path(tempfile.mkdtemp(prefix="rebuild-sign-"))
+    folder.chmod(0o755)
+    yield folder
+    shutil.rmtree(folder)
+
+
+def tree_in(folder, mode):
+    """packaging/rebuild, and what it runs before a root, in folder/tree of
+    that mode, as the source tree may be where the sudo user cannot go
+    (/root); the rebuild that it holds."""
+    tree = folder / "tree"
+    (tree / "packaging").mkdir(parents=True)
+    tree.chmod(mode)
+    for script in ("rebuild", "check-buildinfo", "sign"):
+        shutil.copy2(SOURCE / "packaging" / script, tree / "packaging" / script)
+    return tree / "packaging" / "rebuild"
+
+
+def root_s_alone(path):
+    os.chown(path, 0, 0)
+    path.chmod(0o600)
+
+
+# Each: a name, what is done to the good release that the sudo user owns
+# and to the tree that they may enter, whether GNUPGHOME reaches it, and,
+# where --sign refuses, how (else it goes on to the made-up source, having
+# asked gpg as that user).
+SUDO_CASES = [
+    ("their_gnupghome", lambda dist, tree: None, True, None),
+    ("their_home", lambda dist, tree: None, False,
+     f"--sign: {{user}}'s gpg has no home {{home}}/.gnupg, so no secret key {KEY}"),
+    ("a_dist_they_cannot_write", lambda dist, tree: os.chown(dist, 0, 0), True,
+     "--sign: {user} cannot write {dist}, where the signature goes \\(SHA256SUMS.sig\\)"),
+    ("a_file_they_cannot_read", lambda dist, tree: root_s_alone(dist / DEB), True,
+     f"--sign: {{user}} cannot read {re.escape(DEB)} of {{dist}}"),
+    ("a_tree_they_cannot_enter", lambda dist, tree: tree.chmod(0o700), True,
+     "--sign: {user} cannot run {tree}/packaging/sign"),
+]
+
+
+@pytest.mark.not_applicable(os.geteuid() != 0, "a sudo user is switched to by root alone")
+@pytest.mark.parametrize("change,gnupghome,says", [r[1:] for r in SUDO_CASES],
+                         ids=[r[0] for r in SUDO_CASES])
+def test_rebuild_under_sudo_signs_as_the_user_who_ran_it(shared, change, gnupghome, says):
+    user = pwd.getpwnam("nobody")
+    made = good_release(shared / "dist")
+    for file in [made.parent, *made.parent.iterdir()]:
+        os.chown(file, user.pw_uid, user.pw_gid)
+    script = tree_in(shared, 0o755)
+    change(made.parent, shared / "tree")
+    signer = MadeUpSigner(shared, 0)
+    env = {**signer.env, "SUDO_USER": user.pw_name, "HOME": "/root"}
+    if not gnupghome:
+        del env["GNUPGHOME"]
+    done = subprocess.run([script, "--sign", KEY, made.parent], capture_output=True, text=True,
+                          check=False, env=env, cwd=shared)
+    assert done.returncode == 1, done.stdout + done.stderr
+    if says:
+        says = says.format(user=user.pw_name, home=re.escape(user.pw_dir),
+                           dist=re.escape(str(made.parent)), tree=re.escape(str(shared / "tree")))
+        assert re.fullmatch(f"packaging/rebuild: {says}\n", done.stderr), done.stderr
+        assert signer.calls() == []
+        return
+    assert signer.calls() == [[user.pw_name, user.pw_dir, str(signer.home),
+                               f"--batch --list-secret-keys -- {KEY}"]]
+    assert f"signs SHA256SUMS, as {user.pw_name}\n" in done.stdout, done.stdout
+    assert f"{file_of('source')} cannot be unpacked" in done.stderr, done.stderr
+
+
+GIT_TESTS = "rebuild's check of a source release against a git clone's commit"
 
 
 def committed_tree(tree):
@@ -453,7 +786,7 @@ SOURCE_CHANGES = [
                          ids=[r[0] for r in SOURCE_CHANGES])
 def test_rebuild_checks_the_source_against_the_commit_that_its_version_names(
         tmp_path, change, says):
-    needs(["git", "--version"], "git", "git")
+    needs(["git", "--version"], "git", "git", GIT_TESTS)
     tree = tmp_path / "clone"
     version = f"1.2.0+git20270102.{committed_tree(tree)}"
     (tmp_path / "unpacked").mkdir()
@@ -471,7 +804,7 @@ def test_rebuild_checks_the_source_against_the_commit_that_its_version_names(
 
 
 def test_rebuild_finds_a_release_s_commit_by_its_tag(tmp_path):
-    needs(["git", "--version"], "git", "git")
+    needs(["git", "--version"], "git", "git", GIT_TESTS)
     tree = tmp_path / "clone"
     committed_tree(tree)
     subprocess.run(["git", "-C", tree, "tag", "v1.2.0"], check=True)
@@ -490,7 +823,7 @@ def test_rebuild_finds_a_release_s_commit_by_its_tag(tmp_path):
 
 
 def test_rebuild_takes_a_source_as_given_where_no_commit_is_named(tmp_path):
-    needs(["git", "--version"], "git", "git")
+    needs(["git", "--version"], "git", "git", GIT_TESTS)
     tree = tmp_path / "clone"
     committed_tree(tree)
     version = "1.2.0+git20270102.0000000"
@@ -507,10 +840,18 @@ def test_rebuild_takes_a_source_as_given_where_no_commit_is_named(tmp_path):
 def without_mmdebstrap(tmp_path):
     """A PATH of this one's tools but mmdebstrap: packaging/rebuild stops
     before it makes a root, whoever runs the test."""
-    tools = tmp_path / "tools"
+    return tools_without(tmp_path, "mmdebstrap")
+
+
+def tools_without(folder, *names):
+    """A PATH, folder/tools, of this one's tools but those named."""
+    tools = folder / "tools"
     tools.mkdir()
-    for folder in os.environ["PATH"].split(os.pathsep):
-        for tool in pathlib.Path(folder).glob("*") if pathlib.Path(folder).is_dir() else []:
-            if tool.name != "mmdebstrap" and not (tools / tool.name).exists():
+    tools.chmod(0o755)
+    # A folder that this user cannot list has no tool for them.
+    for path in os.environ["PATH"].split(os.pathsep):
+        readable = os.access(path, os.R_OK | os.X_OK) and pathlib.Path(path).is_dir()
+        for tool in pathlib.Path(path).glob("*") if readable else []:
+            if tool.name not in names and not (tools / tool.name).exists():
                 (tools / tool.name).symlink_to(tool)
     return str(tools)
