@@ -34,6 +34,9 @@ VERSION = "1.2.0+git20270102.cfeb21b"
 EPOCH = "1798848000"
 LIBC6 = ("libc6", "arm64", "2.36-9+deb12u99")
 AT_EPOCH = {**os.environ, "SOURCE_DATE_EPOCH": EPOCH}
+# The made-up files and trees have the modes that a user's have, whatever
+# umask the run has: the second release of CI runs its tests under 077.
+os.umask(0o022)
 
 
 def needs(command, package, why, what="the buildinfo tests"):
@@ -677,7 +680,8 @@ def tree_in(folder, mode):
     (tree / "packaging").mkdir(parents=True)
     tree.chmod(mode)
     for script in ("rebuild", "check-buildinfo", "sign"):
-        shutil.copy2(SOURCE / "packaging" / script, tree / "packaging" / script)
+        shutil.copy(SOURCE / "packaging" / script, tree / "packaging" / script)
+        (tree / "packaging" / script).chmod(0o755)
     return tree / "packaging" / "rebuild"
 
 
