@@ -56,11 +56,12 @@ for row in "${cases[@]}"; do
   fi
 done
 
-# Every executable file of the tree is a row; builds, releases and git's
-# own files are not the tree's.
+# Every executable file of the tree is a row; builds (a folder with a
+# CMakeCache.txt, whatever its name), releases and git's own files are not
+# the tree's.
 while IFS= read -r -d '' script; do
   [[ " ${listed[*]} " == *" $script "* ]] || fail "$script is executable, but not in the table"
-done < <(cd "$source" && find . \( -path './build*' -o -path ./dist -o -path './.dist-*' \
-  -o -path ./.git \) -prune -o -type f -perm -u+x -printf '%P\0')
+done < <(cd "$source" && find . -type d \( -path ./dist -o -path './.dist-*' -o -path ./.git \
+  -o -exec test -e '{}/CMakeCache.txt' ';' \) -prune -o -type f -perm -u+x -printf '%P\0')
 
 finish "every script's usage error exits 2"
