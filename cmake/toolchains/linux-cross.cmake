@@ -63,8 +63,8 @@ if(RANGEDRAW_QEMU_CPU)
 endif()
 # -L: a dynamically linked program finds its loader under the target's tree
 # rather than the build machine's /. The loader still searches the multiarch
-# folder /lib/TRIPLE first, where a foreign-architecture libc6 (e.g.
-# libc6:arm64, which dpkg-shlibdeps needs) keeps a C library of another
+# folder /lib/TRIPLE first, where a foreign-architecture libc6 that the
+# machine may have installed (e.g. libc6:arm64) keeps a C library of another
 # build than that loader, and a program that loads the two hangs in fork();
 # LD_LIBRARY_PATH keeps loader and libraries from the one tree.
 list(APPEND CMAKE_CROSSCOMPILING_EMULATOR -L ${RANGEDRAW_TREE}
